@@ -1,0 +1,7 @@
+// Umbrella header: everything a PM program or library calls on.
+#pragma once
+
+#include <pm/pmdef.h>
+#include <pm/pmwin.h>
+#include <pm/pmgpi.h>
+#include <pm/doscalls.h>

@@ -1,0 +1,49 @@
+// Test-only services of the headless driver: virtual time, injected input,
+// the driver's own clipboard and alarm log, and the windows' images.
+#pragma once
+
+#include <pm/pmdef.h>
+
+// Removes the shared state of this process's desktop session (run at the end of a test process).
+void PmTestRemoveSession();
+
+// Virtual time: once taken, the platform clock stands still until advanced.
+void PmTestTakeClock();
+void PmTestAdvanceClock(ULONG milliseconds);
+ULONG PmTestClockNow();
+
+// Processes everything pending for the calling thread's queue (sent and posted messages,
+// driver input, paints, due timers) without waiting; returns the number of messages handled.
+// WM_QUIT is left in the queue.
+ULONG PmTestPumpMessages();
+
+// Input, delivered exactly as the X11 driver delivers it. Key presses use the WM_CHAR
+// flags and values: character (a code point, 0 for none), virtual key (0 for none),
+// scan code and the KC_SHIFT / KC_CTRL / KC_ALT state. PmTestKey sends the press and
+// the release; PmTestType sends one press and release per character of a UTF-8 text.
+void PmTestKeyDown(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, BOOL repeat);
+void PmTestKeyUp(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState);
+void PmTestKey(ULONG virtualKey, ULONG shiftState);
+void PmTestType(PCSZ utf8);
+// Mouse in desktop coordinates; button 1, 2 or 3.
+void PmTestMouseMove(LONG x, LONG y);
+void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);
+void PmTestClick(ULONG button, LONG x, LONG y);
+
+// The headless driver's clipboard and screen.
+void PmTestSetClipboardText(PCSZ utf8);   // nullptr empties it
+BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer);
+void PmTestSetScreenSize(LONG cx, LONG cy);
+
+// The alarm log: every WinAlarm, in order.
+ULONG PmTestAlarmCount();
+ULONG PmTestAlarmAt(ULONG index);
+void PmTestClearAlarms();
+
+// The current pointer shape as last set (an SPTR_* value for system pointers, else the handle).
+HPOINTER PmTestCurrentPointer();
+
+// Images: a pixel of a window in its own coordinates as 0xRRGGBB, and a window's
+// top-level image (or of hwnd's area alone when clipToWindow) written as PNG.
+ULONG PmTestPixel(HWND hwnd, LONG x, LONG y);
+BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow);
