@@ -5,3 +5,4 @@
 #include <pm/pmwin.h>
 #include <pm/pmgpi.h>
 #include <pm/doscalls.h>
+#include <pm/pmshapi.h>

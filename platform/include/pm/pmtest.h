@@ -47,3 +47,7 @@ HPOINTER PmTestCurrentPointer();
 // top-level image (or of hwnd's area alone when clipToWindow) written as PNG.
 ULONG PmTestPixel(HWND hwnd, LONG x, LONG y);
 BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow);
+
+// Control program
+// Makes the next DosAllocMem or DosAllocSharedMem fail with ERROR_NOT_ENOUGH_MEMORY.
+void PmTestFailNextAllocation();

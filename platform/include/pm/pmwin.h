@@ -95,6 +95,20 @@
 
 #define COMMANDMSG(pmsg) ((struct _CMDMSG*)((PBYTE)(pmsg) + sizeof(MPARAM)))
 
+// ---- System commands (WM_SYSCOMMAND mp1) ------------------------------------
+#define SC_SIZE 0x8000
+#define SC_MOVE 0x8001
+#define SC_MINIMIZE 0x8002
+#define SC_MAXIMIZE 0x8003
+#define SC_CLOSE 0x8004
+#define SC_NEXT 0x8005
+#define SC_APPMENU 0x8006
+#define SC_SYSMENU 0x8007
+#define SC_RESTORE 0x8008
+#define SC_NEXTFRAME 0x8009
+#define SC_NEXTWINDOW 0x8010
+#define SC_TASKMANAGER 0x8011
+
 // ---- Window styles ------------------------------------------------------------
 #define WS_VISIBLE 0x80000000UL
 #define WS_DISABLED 0x40000000UL

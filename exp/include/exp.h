@@ -1,0 +1,111 @@
+// exp.h: the expression evaluator (libexp.so): compiles an expression text, then runs it to a double.
+//
+// The language, in one line of UTF-8, evaluated in IEEE double:
+//   numbers      12  12.5  .5  12.  1.5e-3  1E+3  0x1F  0b101  0o17   ('.' is the decimal point)
+//   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); + -;
+//                * / mod and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never before a number);
+//                unary - + and the root sign; ^ ** (right-associative); postfix ! % ² ³ °
+//   percent      140+15% is 161, 140-15% is 119, otherwise 15% is 0.15
+//   functions    sqrt cbrt abs sign exp ln log log2 sin cos tan asin acos atan atan2 sinh cosh tanh
+//                asinh acosh atanh floor ceil round trunc min max hypot gamma ncr npr gcd lcm deg rad,
+//                log(x; base); arguments separated by ';' or ','; angles in radians (30° is pi/6)
+//   constants    pi e, and ans: the value of the last successful run in this process (0 before it)
+//   forms        if(condition; then; else) runs only the chosen branch;
+//                sum(i; from; to; term) and prod(i; from; to; term) with whole-number bounds
+//   variables    "r = 2" at the start assigns r when the run succeeds; later expressions read r
+//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √, ∑ Σ for sum, ∏ Π for prod, ≠ ≤ ≥
+// An infinite or undefined result is a run error, never a value.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#define EXP_API __attribute__((visibility("default")))
+
+namespace expeval {
+class Program;
+struct ProgramAccess;
+}  // namespace expeval
+
+// Flags of ExpCompile. Any other bit is refused with EXP_C_BAD_FLAGS.
+// EXP_COMPILE_SMALL_LOOP_BUDGET: sum and prod may run 10^6 iterations in total instead of 10^9.
+inline constexpr uint32_t EXP_COMPILE_SMALL_LOOP_BUDGET = 0x1;
+
+// Result codes of ExpCompile; ExpCompileErrorString gives the text of every code.
+enum ExpCompileCode : uint32_t {
+  EXP_COMPILED = 0,
+  EXP_C_BAD_FLAGS = 1,
+  EXP_C_NULL_ARGUMENT = 2,
+  EXP_C_EMPTY = 3,
+  EXP_C_UNEXPECTED_CHARACTER = 4,
+  EXP_C_SPACE_IN_NUMBER = 5,
+  EXP_C_CHARACTER_IN_NUMBER = 6,
+  EXP_C_MISSING_DIGITS = 7,
+  EXP_C_NUMBER_TOO_LARGE = 8,
+  EXP_C_UNKNOWN_NAME = 9,
+  EXP_C_MISSING_OPERAND = 10,
+  EXP_C_MISSING_OPERATOR = 11,
+  EXP_C_MISSING_CLOSE = 12,
+  EXP_C_UNMATCHED_CLOSE = 13,
+  EXP_C_MISSING_OPEN = 14,
+  EXP_C_MISSING_ARGUMENT = 15,
+  EXP_C_TOO_DEEP = 16,
+  EXP_C_SEPARATOR_OUTSIDE = 17,
+  EXP_C_MISPLACED_ASSIGNMENT = 18,
+  EXP_C_NOT_ASSIGNABLE = 19,
+  EXP_C_CHAINED_COMPARISON = 20,
+  EXP_C_BAD_INDEX = 21,
+  EXP_C_OUT_OF_MEMORY = 22,
+  EXP_C_INTERNAL = 23,
+  // EXP_C_UNKNOWN_NAME_BASE + n: an unknown name close to the built-in name n, which the text suggests.
+  EXP_C_UNKNOWN_NAME_BASE = 0x100,
+  // EXP_C_ARGUMENT_COUNT_BASE + n: the built-in function n got too few or too many arguments.
+  EXP_C_ARGUMENT_COUNT_BASE = 0x200,
+};
+
+// Result codes of ExpRun; ExpRunErrorString gives the text of every code.
+enum ExpRunCode : uint32_t {
+  EXP_RAN = 0,
+  EXP_R_NOT_COMPILED = 1,
+  EXP_R_NULL_ARGUMENT = 2,
+  EXP_R_DIVISION_BY_ZERO = 3,
+  EXP_R_OVERFLOW = 4,
+  EXP_R_POWER_DOMAIN = 5,
+  EXP_R_FACTORIAL_DOMAIN = 6,
+  EXP_R_TOO_MANY_ITERATIONS = 7,
+  EXP_R_BAD_BOUND = 8,
+  EXP_R_TOO_MANY_VARIABLES = 9,
+  EXP_R_OUT_OF_MEMORY = 10,
+  EXP_R_INTERNAL = 11,
+  // EXP_R_DOMAIN_BASE + n: the built-in function n is undefined for its argument; the text names it.
+  EXP_R_DOMAIN_BASE = 0x100,
+};
+
+// The compiled form of one expression. A plain local object: it frees what it holds when it goes out of
+// scope, also when its thread is cancelled inside ExpCompile or ExpRun. Not copyable.
+struct EXP_API ExpProgram {
+  ExpProgram();
+  ~ExpProgram();
+  ExpProgram(const ExpProgram&) = delete;
+  ExpProgram& operator=(const ExpProgram&) = delete;
+
+ private:
+  friend struct expeval::ProgramAccess;
+  std::unique_ptr<expeval::Program> compiled_;
+};
+
+extern "C" {
+// Compiles the zero-terminated UTF-8 expression into program, replacing what it held. On failure the
+// program holds nothing and *errorPosition is the 0-based index, in characters, of the first character
+// of the offending token, or the length of the text when a part is missing; on success it is -1.
+EXP_API uint32_t ExpCompile(ExpProgram* program, const char* expression, int32_t* errorPosition,
+                            uint32_t flags);
+// Static texts, one for every code (0 and unknown codes included), never released.
+EXP_API const char* ExpCompileErrorString(uint32_t code);
+EXP_API const char* ExpRunErrorString(uint32_t code);
+// Runs what ExpCompile put into program; *value is written only on success (code 0). A program may run
+// more than once. A successful run sets ans and, for "name = ...", the variable.
+EXP_API uint32_t ExpRun(ExpProgram* program, double* value);
+// The evaluator's version text.
+EXP_API const char* ExpVer(void);
+}

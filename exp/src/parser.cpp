@@ -1,0 +1,423 @@
+// parser.cpp: precedence climbing over one table of binding strengths, emitting code as it reads.
+#include "parser.h"
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "builtins.h"
+#include "exp.h"
+#include "lexer.h"
+#include "variables.h"
+
+namespace expeval {
+
+namespace {
+
+// Each level of nesting takes a few parser frames on the calling thread's stack; beyond this many the
+// expression is refused instead of risking the stack.
+constexpr int kMaxDepth = 256;
+
+enum class Binary : uint8_t { None, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, Mod, Implicit, Pow };
+
+struct Binding {
+  uint8_t left;
+  uint8_t right;
+};
+
+// How tightly each binary operator holds its operands. An operator continues an expression whose limit is
+// below its left strength, and its right operand is parsed with its right strength as the limit: equal
+// strengths associate to the left, a weaker right strength to the right.
+constexpr Binding kBinding[] = {
+    {0, 0},                                           // none
+    {1, 1},                                           // or
+    {2, 2},                                           // and
+    {4, 4},  {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4},  // == != < <= > >=
+    {6, 6},  {6, 6},                                  // + -
+    {7, 7},  {7, 7}, {7, 7}, {7, 7},                  // * / mod, implicit multiplication
+    {10, 9},                                          // ^ **
+};
+// The limits for the operand of a prefix operator: - + √ take powers (-2^2 is -4, 2^-1 is 0.5) but not
+// products; not takes comparisons but not and/or.
+constexpr int kSignOperand = 8;
+constexpr int kNotOperand = 3;
+
+constexpr uint32_t kSqrt = 3;
+static_assert(kBuiltins[kSqrt].name == "sqrt");
+
+Binding binding(Binary op) { return kBinding[static_cast<int>(op)]; }
+bool isComparison(Binary op) { return op >= Binary::Eq && op <= Binary::Ge; }
+uint32_t argumentCountError(uint32_t builtin) { return EXP_C_ARGUMENT_COUNT_BASE + builtin; }
+
+struct CompileError {
+  uint32_t code;
+  int32_t position;
+};
+
+// What + and - need to know of their right operand: a bare "x%" is a share of their left side.
+struct Operand {
+  bool percent = false;
+};
+
+struct Local {
+  std::string_view name;
+  uint32_t slot;
+};
+
+class Parser {
+ public:
+  Parser(std::string_view text, Program& program) : lex_(text), program_(program), b_(program) { advance(); }
+
+  void statement();
+
+ private:
+  void advance() { tok_ = lex_.next(); }
+  [[noreturn]] void fail(uint32_t code, int32_t position) { throw CompileError{code, position}; }
+  [[noreturn]] void failHere(uint32_t code) { fail(code, tok_.pos); }
+  [[noreturn]] void misplaced();
+
+  void assignment();
+  Operand expr(int limit);
+  Operand prefixed();
+  Binary binary();
+  void emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut);
+  Operand operand();
+  Operand postfixes();
+  void group();
+  void named();
+  void open();
+  bool argument(uint32_t builtin, int index);
+  void call(uint32_t builtin);
+  void conditional(uint32_t builtin);
+  void loop(uint32_t builtin, bool product);
+  uint32_t globalSlot(std::string_view name);
+
+  Lexer lex_;
+  Token tok_;
+  Program& program_;
+  Builder b_;
+  int depth_ = 0;
+  std::vector<Local> locals_;  // the indices of the enclosing sums and products, innermost last
+};
+
+// statement := [name '='] expr
+void Parser::statement() {
+  if (tok_.kind == Tok::End) failHere(EXP_C_EMPTY);
+  if (tok_.kind == Tok::Name) {
+    Lexer probe = lex_;
+    if (probe.next().kind == Tok::Assign) assignment();
+  }
+  expr(0);
+  if (tok_.kind != Tok::End) misplaced();
+  b_.finish();
+}
+
+void Parser::assignment() {
+  if (findBuiltin(tok_.name)) failHere(EXP_C_NOT_ASSIGNABLE);
+  program_.assignTo = std::string(tok_.name);
+  advance();
+  advance();
+}
+
+// The current token cannot stand where an expression ended: the error it makes there.
+void Parser::misplaced() {
+  switch (tok_.kind) {
+    case Tok::Error: fail(tok_.error, tok_.pos);
+    case Tok::Assign: failHere(EXP_C_MISPLACED_ASSIGNMENT);
+    case Tok::Separator: failHere(EXP_C_SEPARATOR_OUTSIDE);
+    case Tok::End: failHere(EXP_C_MISSING_CLOSE);
+    case Tok::RParen: failHere(EXP_C_UNMATCHED_CLOSE);
+    default: failHere(EXP_C_MISSING_OPERAND);
+  }
+}
+
+// expr(limit) := (prefix expr(prefix's operand limit) | operand) { binary expr(binary's right strength) }
+// continuing only with binary operators whose left strength exceeds limit.
+Operand Parser::expr(int limit) {
+  if (++depth_ > kMaxDepth) failHere(EXP_C_TOO_DEEP);
+  Operand left = prefixed();
+  bool compared = false;
+  for (Binary op = binary(); op != Binary::None && binding(op).left > limit; op = binary()) {
+    if (isComparison(op)) {
+      if (compared) failHere(EXP_C_CHAINED_COMPARISON);
+      compared = true;
+    }
+    if (op != Binary::Implicit) advance();
+    uint32_t shortCut = 0;
+    if (op == Binary::And) shortCut = b_.jump(Op::AndJump);
+    if (op == Binary::Or) shortCut = b_.jump(Op::OrJump);
+    uint32_t rightStart = b_.here();
+    Operand right = expr(binding(op).right);
+    emitBinary(op, right, rightStart, shortCut);
+    left = {};
+  }
+  --depth_;
+  return left;
+}
+
+// prefixed := ('-' | '+' | '√') expr(kSignOperand) | 'not' expr(kNotOperand) | operand
+Operand Parser::prefixed() {
+  Tok kind = tok_.kind;
+  if (kind != Tok::Minus && kind != Tok::Plus && kind != Tok::Root && kind != Tok::Not) return operand();
+  advance();
+  uint32_t start = b_.here();
+  expr(kind == Tok::Not ? kNotOperand : kSignOperand);
+  double value;
+  if (kind == Tok::Minus) {
+    if (b_.isConstant(start, value))
+      b_.at(start).num = -value;
+    else
+      b_.emit(Op::Neg);
+  } else if (kind == Tok::Root) {
+    b_.call(kSqrt, 1);
+  } else if (kind == Tok::Not) {
+    b_.emit(Op::Not);
+  }
+  return {};
+}
+
+// The binary operator at the current token, implicit multiplication before a name, '(' or '√'. A number
+// or 'not' right after an operand has no operator to join it.
+Binary Parser::binary() {
+  switch (tok_.kind) {
+    case Tok::Or: return Binary::Or;
+    case Tok::And: return Binary::And;
+    case Tok::Eq: return Binary::Eq;
+    case Tok::Ne: return Binary::Ne;
+    case Tok::Lt: return Binary::Lt;
+    case Tok::Le: return Binary::Le;
+    case Tok::Gt: return Binary::Gt;
+    case Tok::Ge: return Binary::Ge;
+    case Tok::Plus: return Binary::Add;
+    case Tok::Minus: return Binary::Sub;
+    case Tok::Star: return Binary::Mul;
+    case Tok::Slash: return Binary::Div;
+    case Tok::Mod: return Binary::Mod;
+    case Tok::Caret: return Binary::Pow;
+    case Tok::Name:
+    case Tok::LParen:
+    case Tok::Root: return Binary::Implicit;
+    case Tok::Number:
+    case Tok::Not: failHere(EXP_C_MISSING_OPERATOR);
+    default: return Binary::None;
+  }
+}
+
+void Parser::emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut) {
+  double exponent;
+  switch (op) {
+    case Binary::Or:
+    case Binary::And:
+      b_.emit(Op::Bool);
+      b_.patch(shortCut);
+      break;
+    case Binary::Eq: b_.emit(Op::Eq); break;
+    case Binary::Ne: b_.emit(Op::Ne); break;
+    case Binary::Lt: b_.emit(Op::Lt); break;
+    case Binary::Le: b_.emit(Op::Le); break;
+    case Binary::Gt: b_.emit(Op::Gt); break;
+    case Binary::Ge: b_.emit(Op::Ge); break;
+    case Binary::Add: b_.emit(right.percent ? Op::AddPercent : Op::Add); break;
+    case Binary::Sub: b_.emit(right.percent ? Op::SubPercent : Op::Sub); break;
+    case Binary::Mul:
+    case Binary::Implicit: b_.emit(Op::Mul); break;
+    case Binary::Div: b_.emit(Op::Div); break;
+    case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
+    case Binary::Pow:
+      if (b_.isConstant(rightStart, exponent) && exponent == 2) {
+        b_.dropLast();
+        b_.emit(Op::Square);
+      } else {
+        b_.emit(Op::Pow, kCostTranscendental);
+      }
+      break;
+    case Binary::None: break;
+  }
+}
+
+// operand := (number | name | call | form | group) postfixes
+Operand Parser::operand() {
+  switch (tok_.kind) {
+    case Tok::Number:
+      b_.push(tok_.number);
+      advance();
+      break;
+    case Tok::Name: named(); break;
+    case Tok::LParen: group(); break;
+    case Tok::Error: fail(tok_.error, tok_.pos);
+    case Tok::Assign: failHere(EXP_C_MISPLACED_ASSIGNMENT);
+    default: failHere(EXP_C_MISSING_OPERAND);
+  }
+  return postfixes();
+}
+
+// postfixes := { '!' | '%' | '²' | '³' | '°' }
+Operand Parser::postfixes() {
+  Operand result;
+  for (;;) {
+    switch (tok_.kind) {
+      case Tok::Bang: b_.emit(Op::Factorial); break;
+      case Tok::Percent:
+        b_.push(100);
+        b_.emit(Op::Div);
+        break;
+      case Tok::Square: b_.emit(Op::Square); break;
+      case Tok::Cube:
+        b_.push(3);
+        b_.emit(Op::Pow, kCostTranscendental);
+        break;
+      case Tok::Degree:
+        b_.push(std::numbers::pi / 180);
+        b_.emit(Op::Mul);
+        break;
+      default: return result;
+    }
+    result.percent = tok_.kind == Tok::Percent;
+    advance();
+  }
+}
+
+// group := '(' expr ')'
+void Parser::group() {
+  advance();
+  expr(0);
+  if (tok_.kind != Tok::RParen) misplaced();
+  advance();
+}
+
+// A name: a sum's or product's index, a built-in, a variable; nothing else.
+void Parser::named() {
+  Token name = tok_;
+  advance();
+  for (auto local = locals_.rbegin(); local != locals_.rend(); ++local) {
+    if (local->name == name.name) {
+      b_.load(local->slot);
+      return;
+    }
+  }
+  if (std::optional<uint32_t> builtin = findBuiltin(name.name)) {
+    const Builtin& b = kBuiltins[*builtin];
+    switch (b.kind) {
+      case NameKind::Constant: b_.push(b.constant); return;
+      case NameKind::Ans:
+        if (program_.ansSlot == kNoSlot) program_.ansSlot = b_.newSlot();
+        b_.load(program_.ansSlot);
+        return;
+      case NameKind::Function: call(*builtin); return;
+      case NameKind::If: conditional(*builtin); return;
+      case NameKind::Sum: loop(*builtin, false); return;
+      case NameKind::Prod: loop(*builtin, true); return;
+      case NameKind::Keyword: break;  // the lexer makes keywords tokens of their own
+    }
+  }
+  if (variableExists(name.name)) {
+    b_.load(globalSlot(name.name));
+    return;
+  }
+  std::optional<uint32_t> nearest = suggestBuiltin(name.name);
+  fail(nearest ? EXP_C_UNKNOWN_NAME_BASE + *nearest : EXP_C_UNKNOWN_NAME, name.pos);
+}
+
+uint32_t Parser::globalSlot(std::string_view name) {
+  for (const GlobalRead& read : program_.globals)
+    if (read.name == name) return read.slot;
+  uint32_t slot = b_.newSlot();
+  program_.globals.push_back({std::string(name), slot});
+  return slot;
+}
+
+void Parser::open() {
+  if (tok_.kind != Tok::LParen) failHere(EXP_C_MISSING_OPEN);
+  advance();
+}
+
+// argument := expr (separator | ')'); true when a separator announced another argument.
+bool Parser::argument(uint32_t builtin, int index) {
+  const Builtin& b = kBuiltins[builtin];
+  if (b.maxArgs != kVariadic && index >= b.maxArgs) failHere(argumentCountError(builtin));
+  if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
+  expr(0);
+  if (tok_.kind == Tok::Separator) {
+    advance();
+    return true;
+  }
+  if (tok_.kind != Tok::RParen) misplaced();
+  if (index + 1 < b.minArgs) failHere(argumentCountError(builtin));
+  advance();
+  return false;
+}
+
+// call := function '(' argument { argument } ; variadic functions fold their arguments pairwise
+void Parser::call(uint32_t builtin) {
+  const Builtin& b = kBuiltins[builtin];
+  open();
+  int count = 0;
+  for (bool more = true; more; ++count) {
+    more = argument(builtin, count);
+    if (b.maxArgs == kVariadic && count >= 1) b_.call(builtin, 2);
+  }
+  if (b.maxArgs != kVariadic) b_.call(builtin, count);
+}
+
+// conditional := 'if' '(' condition ; then ; else ')', running one branch only
+void Parser::conditional(uint32_t builtin) {
+  open();
+  argument(builtin, 0);
+  uint32_t toElse = b_.jump(Op::JumpIfZero);
+  int branchDepth = b_.depth();
+  argument(builtin, 1);
+  uint32_t toEnd = b_.jump(Op::Jump);
+  b_.patch(toElse);
+  b_.setDepth(branchDepth);
+  if (argument(builtin, 2)) failHere(argumentCountError(builtin));
+  b_.patch(toEnd);
+}
+
+// loop := ('sum' | 'prod') '(' index ; from ; to ; term ')', the index a new name seen by the term only
+void Parser::loop(uint32_t builtin, bool product) {
+  open();
+  if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
+  Token index = tok_;
+  if (index.kind != Tok::Name || findBuiltin(index.name)) failHere(EXP_C_BAD_INDEX);
+  advance();
+  if (tok_.kind == Tok::RParen) failHere(argumentCountError(builtin));
+  if (tok_.kind != Tok::Separator) fail(EXP_C_BAD_INDEX, index.pos);
+  advance();
+  argument(builtin, 1);
+  argument(builtin, 2);
+
+  uint32_t slot = b_.newSlot();
+  b_.newSlot();
+  Instr begin(Op::LoopBegin);
+  begin.a = slot;
+  begin.fn = product ? 1 : 0;
+  begin.jump.target = 0;
+  begin.jump.cost = 0;
+  uint32_t beginAt = b_.emit(begin);
+  uint32_t body = b_.here();
+  locals_.push_back({index.name, slot});
+  bool more = argument(builtin, 3);
+  locals_.pop_back();
+  Instr end(product ? Op::LoopProd : Op::LoopSum);
+  end.a = slot;
+  end.jump.target = body;
+  end.jump.cost = b_.costSince(body) + kCostSimple;
+  b_.emit(end);
+  b_.patch(beginAt);
+  if (more) failHere(argumentCountError(builtin));
+}
+
+}  // namespace
+
+CompileOutcome compile(std::string_view text, uint64_t iterationLimit, Program& program) {
+  program.iterationLimit = iterationLimit;
+  try {
+    Parser parser(text, program);
+    parser.statement();
+  } catch (const CompileError& error) {
+    return {error.code, error.position};
+  }
+  return {};
+}
+
+}  // namespace expeval

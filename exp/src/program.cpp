@@ -1,0 +1,120 @@
+// program.cpp: the builder of compiled programs: stack depth, work accounting, cancellation points.
+#include "program.h"
+
+#include <algorithm>
+
+namespace expeval {
+
+namespace {
+
+// Work units (about one simple instruction each) between two cancellation points in straight code.
+constexpr uint64_t kStraightWork = 50'000;
+
+int stackEffect(Op op) {
+  switch (op) {
+    case Op::Push:
+    case Op::Load: return 1;
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::Pow:
+    case Op::AddPercent:
+    case Op::SubPercent:
+    case Op::Call2:
+    case Op::Eq:
+    case Op::Ne:
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge:
+    case Op::JumpIfZero:
+    case Op::AndJump:
+    case Op::OrJump:
+    case Op::LoopBegin:
+    case Op::LoopSum:
+    case Op::LoopProd: return -1;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void Builder::adjust(int delta) {
+  depth_ += delta;
+  maxDepth_ = std::max(maxDepth_, depth_);
+}
+
+uint32_t Builder::emit(Instr instr, uint16_t cost) {
+  if (sinceCheck_ + cost > kStraightWork) {
+    program_.code.push_back(Instr(Op::CheckCancel));
+    costAt_.push_back(costAt_.back() + kCostSimple);
+    sinceCheck_ = 0;
+  }
+  uint32_t index = here();
+  program_.code.push_back(instr);
+  costAt_.push_back(costAt_.back() + cost);
+  sinceCheck_ += cost;
+  adjust(stackEffect(instr.op));
+  return index;
+}
+
+uint32_t Builder::push(double value) {
+  Instr instr(Op::Push);
+  instr.num = value;
+  return emit(instr);
+}
+
+uint32_t Builder::load(uint32_t slot) {
+  Instr instr(Op::Load);
+  instr.a = slot;
+  return emit(instr);
+}
+
+uint32_t Builder::call(uint32_t builtin, int args) {
+  const Builtin& b = kBuiltins[builtin];
+  Instr instr(args == 1 ? Op::Call1 : Op::Call2);
+  instr.fn = static_cast<uint8_t>(builtin);
+  if (args == 1)
+    instr.f1 = b.one;
+  else
+    instr.f2 = b.two;
+  return emit(instr, b.cost);
+}
+
+uint32_t Builder::jump(Op op) {
+  Instr instr(op);
+  instr.jump.target = 0;
+  instr.jump.cost = 0;
+  return emit(instr);
+}
+
+bool Builder::isConstant(uint32_t begin, double& value) const {
+  if (here() != begin + 1 || program_.code[begin].op != Op::Push) return false;
+  value = program_.code[begin].num;
+  return true;
+}
+
+void Builder::dropLast() {
+  depth_ -= stackEffect(program_.code.back().op);
+  program_.code.pop_back();
+  costAt_.pop_back();
+}
+
+uint32_t Builder::costSince(uint32_t begin) const {
+  uint64_t cost = costAt_.back() - costAt_[begin];
+  return static_cast<uint32_t>(std::min<uint64_t>(cost, UINT32_MAX));
+}
+
+uint32_t Builder::newSlot() {
+  program_.slots.push_back(0);
+  return static_cast<uint32_t>(program_.slots.size() - 1);
+}
+
+void Builder::finish() {
+  emit(Instr(Op::End));
+  program_.stack.assign(static_cast<std::size_t>(std::max(maxDepth_, 1)), 0.0);
+}
+
+}  // namespace expeval

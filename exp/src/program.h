@@ -1,0 +1,121 @@
+// program.h: the compiled form of an expression: code for a stack machine, and the builder that emits it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builtins.h"
+
+namespace expeval {
+
+enum class Op : uint8_t {
+  Push,         // num
+  Load,         // slot a
+  CheckCancel,  // a cancellation point in long straight code
+  Neg,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  Pow,
+  Square,
+  AddPercent,  // a + a*p: "140+15%"
+  SubPercent,  // a - a*p
+  Factorial,
+  Call1,  // f1; fn is the built-in index named by a domain error
+  Call2,  // f2; fn as for Call1
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Not,
+  Bool,
+  Jump,        // to jump.target
+  JumpIfZero,  // pops; to jump.target when it was 0
+  AndJump,     // pops a; when a is 0 pushes 0 and jumps to jump.target
+  OrJump,      // pops a; when a is not 0 pushes 1 and jumps to jump.target
+  LoopBegin,   // pops from and to; fn 0 sum, 1 product; index in slot a, the end in a+1; empty: to target
+  LoopSum,     // pops a term into the sum below it; next index, back to jump.target; jump.cost per round
+  LoopProd,    // the same for a product
+  End,         // the value is on top
+};
+
+struct Instr {
+  Op op;
+  uint8_t fn = 0;
+  uint32_t a = 0;
+  union {
+    double num;
+    Fn1 f1;
+    Fn2 f2;
+    struct {
+      uint32_t target;
+      uint32_t cost;
+    } jump;
+  };
+  Instr(Op o) : op(o), num(0) {}
+};
+
+// A user variable the program reads: loaded into its slot when the program runs.
+struct GlobalRead {
+  std::string name;
+  uint32_t slot;
+};
+
+inline constexpr uint32_t kNoSlot = UINT32_MAX;
+
+class Program {
+ public:
+  std::vector<Instr> code;
+  std::vector<double> stack;  // sized to the deepest point of the code
+  std::vector<double> slots;  // ans, user variables, loop indices and ends
+  std::vector<GlobalRead> globals;
+  uint32_t ansSlot = kNoSlot;
+  std::string assignTo;  // empty unless the expression is "name = ..."
+  uint64_t iterationLimit = 0;
+};
+
+// Appends instructions while tracking the stack depth they reach and the work they stand for, and places
+// a cancellation point after every stretch of straight code that may take a sizeable fraction of a
+// millisecond.
+class Builder {
+ public:
+  explicit Builder(Program& program) : program_(program) { costAt_.push_back(0); }
+
+  uint32_t here() const { return static_cast<uint32_t>(program_.code.size()); }
+  Instr& at(uint32_t index) { return program_.code[index]; }
+
+  uint32_t emit(Instr instr, uint16_t cost = kCostSimple);
+  uint32_t push(double value);
+  uint32_t load(uint32_t slot);
+  uint32_t call(uint32_t builtin, int args);
+  uint32_t jump(Op op);  // target patched later with patch()
+  void patch(uint32_t jumpAt) { at(jumpAt).jump.target = here(); }
+  // The code from index begin up to here is one Push; its value goes to value. For folding constants.
+  bool isConstant(uint32_t begin, double& value) const;
+  void dropLast();
+  // Work of the code from index begin up to here, for a loop's cancellation budget.
+  uint32_t costSince(uint32_t begin) const;
+
+  // The stack depth after the code emitted so far; a branch resets it where its sibling began.
+  int depth() const { return depth_; }
+  void setDepth(int depth) { depth_ = depth; }
+
+  uint32_t newSlot();
+  void finish();
+
+ private:
+  void adjust(int delta);
+
+  Program& program_;
+  int depth_ = 0;
+  int maxDepth_ = 0;
+  uint64_t sinceCheck_ = 0;
+  std::vector<uint64_t> costAt_;  // costAt_[i]: the work of code[0..i)
+};
+
+}  // namespace expeval

@@ -1,0 +1,350 @@
+// Per-session shared memory segments, robust locks and the window-handle counter.
+#include "common/shared.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pm/pmtest.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace pm::shared {
+namespace {
+
+constexpr const char* kPlatformBase = "pm";
+
+// Every segment starts with this header; the caller's data follows it. `ready` is set last, after
+// `init` ran, so a segment whose creator died half-way is recognised and initialised again.
+struct SegmentHeader {
+  std::atomic<uint32_t> ready;
+  uint32_t magic;
+  uint64_t size;
+};
+constexpr size_t kHeaderSize = 64;  // keeps the caller's data aligned for anything it may hold
+constexpr uint32_t kHeaderMagic = 0x706d5331;
+static_assert(sizeof(SegmentHeader) <= kHeaderSize);
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "atomics in shared memory must be address-free");
+
+// The segments this process has mapped. They stay mapped until the process ends, so pointers into
+// them never dangle.
+struct Mapping {
+  char name[256];
+  char base[kMaxBaseName + 1];
+  void* data;
+  size_t size;
+};
+constexpr size_t kMaxMappings = 32;
+struct Mappings {
+  std::mutex mutex;
+  Mapping table[kMaxMappings];
+  size_t count;
+};
+constinit Mappings gMappings{};
+
+bool ValidBaseName(const char* base) {
+  size_t length = base ? strlen(base) : 0;
+  if (length == 0 || length > kMaxBaseName) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char c = base[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
+// "host:display" without the screen number and without a "unix" host, which means the local socket.
+std::string NormalisedDisplay(std::string display) {
+  if (display.rfind("unix/", 0) == 0) display.erase(0, 5);
+  size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return display;
+  std::string host = display.substr(0, colon);
+  std::string number = display.substr(colon + 1);
+  if (host == "unix") host.clear();
+  size_t dot = number.find('.');
+  if (dot != std::string::npos) number.erase(dot);
+  return host + ":" + number;
+}
+
+// Segment names may hold anything but '/'; escaping '%' as well keeps distinct sessions distinct.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '/' || c == '%' || c <= ' ' || c >= 0x7f) {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string SegmentName(const std::string& base, const std::string& session) {
+  std::string prefix = "/" + base + "-" + std::to_string(geteuid()) + "-";
+  std::string escaped = Escaped(session);
+  if (prefix.size() + escaped.size() > 200) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a: a long session name still gets a stable short name
+    for (unsigned char c : session) hash = (hash ^ c) * 1099511628211ull;
+    char hex[20];
+    snprintf(hex, sizeof hex, "%%%016llx", static_cast<unsigned long long>(hash));
+    escaped = hex;
+  }
+  return prefix + escaped;
+}
+
+Mapping* FindMapping(const std::string& name) {
+  for (size_t i = 0; i < gMappings.count; ++i) {
+    if (name == gMappings.table[i].name) return &gMappings.table[i];
+  }
+  return nullptr;
+}
+
+void RememberMapping(const std::string& name, const char* base, void* data, size_t size) {
+  if (gMappings.count == kMaxMappings) return;  // still usable, only mapped again by the next open
+  Mapping& m = gMappings.table[gMappings.count++];
+  snprintf(m.name, sizeof m.name, "%s", name.c_str());
+  snprintf(m.base, sizeof m.base, "%s", base);
+  m.data = data;
+  m.size = size;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {
+    int rc;
+    do rc = flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    owned_ = rc == 0;
+  }
+  ~FileLock() {
+    if (owned_) flock(fd_, LOCK_UN);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  explicit operator bool() const { return owned_; }
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+enum class MapResult { kMapped, kIncompatible, kUnavailable };
+
+void Initialise(void* segment, size_t size, void (*init)(void*)) {
+  auto* header = static_cast<SegmentHeader*>(segment);
+  void* data = static_cast<char*>(segment) + kHeaderSize;
+  memset(data, 0, size);
+  if (init) init(data);
+  header->magic = kHeaderMagic;
+  header->size = size;
+  header->ready.store(1, std::memory_order_release);
+}
+
+// Opens or creates the named segment. Creation and initialisation happen under an exclusive flock on
+// the segment itself: openers that come at the same moment wait for the one that got there first, and
+// since the kernel drops the flock of a process that dies, a creator that crashes never blocks the
+// others; the next opener finds the ready flag unset and initialises the segment again.
+MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), void** data, bool* created,
+                   int* error) {
+  Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  struct stat st;
+  if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
+    *error = errno;
+    return MapResult::kUnavailable;
+  }
+  if (st.st_uid != geteuid()) {  // planted by someone else: not ours to trust
+    *error = EPERM;
+    return MapResult::kUnavailable;
+  }
+  FileLock lock(fd.get());
+  if (!lock || fstat(fd.get(), &st) != 0) {
+    *error = errno;
+    return MapResult::kUnavailable;
+  }
+  const size_t total = kHeaderSize + size;
+  if (static_cast<size_t>(st.st_size) != total) {
+    if (static_cast<size_t>(st.st_size) >= kHeaderSize) {
+      SegmentHeader header;
+      if (pread(fd.get(), &header, sizeof header, 0) == sizeof header && header.ready.load() != 0) {
+        return MapResult::kIncompatible;  // made by a build with another layout
+      }
+    }
+    if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), 0) != 0 ||
+        ftruncate(fd.get(), static_cast<off_t>(total)) != 0) {
+      *error = errno;
+      return MapResult::kUnavailable;
+    }
+  }
+  void* segment = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+  if (segment == MAP_FAILED) {
+    *error = errno;
+    return MapResult::kUnavailable;
+  }
+  auto* header = static_cast<SegmentHeader*>(segment);
+  if (header->ready.load(std::memory_order_acquire) == 0) {
+    Initialise(segment, size, init);
+    *created = true;
+  } else if (header->magic != kHeaderMagic || header->size != size) {
+    munmap(segment, total);
+    return MapResult::kIncompatible;
+  }
+  *data = static_cast<char*>(segment) + kHeaderSize;
+  return MapResult::kMapped;
+}
+
+void* MapPrivate(const std::string& name, size_t size, void (*init)(void*), int error) {
+  fprintf(stderr, "pm: cannot share memory segment %s (%s); this process keeps its state to itself\n",
+          name.c_str(), strerror(error));
+  void* segment =
+      mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (segment == MAP_FAILED) return nullptr;
+  Initialise(segment, size, init);
+  return static_cast<char*>(segment) + kHeaderSize;
+}
+
+void InitPlatform(void* data) {
+  auto* segment = new (data) PlatformSegment();
+  segment->nextWindowHandle.store(kFirstWindowHandle, std::memory_order_relaxed);
+  InitRobustMutex(&segment->mutex);
+  segment->switchList.nextHandle = 1;
+}
+
+// Remembers a library's segment in the platform segment, so that removing the session finds it even
+// when this process is not the one that removes it.
+void RegisterSegment(const char* base) {
+  PlatformSegment* platform = Platform();
+  if (!platform) return;
+  Lock lock(&platform->mutex);
+  if (!lock) return;
+  char(*free)[kMaxBaseName + 1] = nullptr;
+  for (auto& slot : platform->segments) {
+    if (strncmp(slot, base, kMaxBaseName + 1) == 0) return;
+    if (!free && slot[0] == '\0') free = &slot;
+  }
+  if (free) snprintf(*free, sizeof *free, "%s", base);
+}
+
+}  // namespace
+
+std::string SessionName() {
+  const char* driver = getenv("PM_DRIVER");
+  const char* display = getenv("DISPLAY");
+  bool headless = (driver && strcmp(driver, "headless") == 0) || !display || !*display;
+  if (!headless) return "x" + NormalisedDisplay(display);
+  const char* session = getenv("PM_SESSION");
+  if (!session || !*session) return "headless";
+  return std::string("headless-") + session;
+}
+
+void* OpenSegment(const char* baseName, size_t size, void (*init)(void*), bool* created) {
+  if (created) *created = false;
+  if (!ValidBaseName(baseName) || size == 0) return nullptr;
+  const std::string name = SegmentName(baseName, SessionName());
+  void* data = nullptr;
+  bool isNew = false;
+  {
+    std::lock_guard guard(gMappings.mutex);
+    if (Mapping* mapping = FindMapping(name)) return mapping->size == size ? mapping->data : nullptr;
+    int error = 0;
+    switch (MapNamed(name, size, init, &data, &isNew, &error)) {
+      case MapResult::kMapped: break;
+      case MapResult::kIncompatible: return nullptr;
+      case MapResult::kUnavailable:
+        data = MapPrivate(name, size, init, error);
+        isNew = true;
+        break;
+    }
+    if (!data) return nullptr;
+    RememberMapping(name, baseName, data, size);
+  }
+  if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName);
+  if (created) *created = isNew;
+  return data;
+}
+
+void InitRobustMutex(pthread_mutex_t* mutex) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_init(mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+Lock::Lock(pthread_mutex_t* mutex) : mutex_(mutex) {
+  int rc = pthread_mutex_lock(mutex_);
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(mutex_);
+    recovered_ = true;
+    rc = 0;
+  }
+  owned_ = rc == 0;
+}
+
+Lock::~Lock() {
+  if (owned_) pthread_mutex_unlock(mutex_);
+}
+
+PlatformSegment* Platform() {
+  return static_cast<PlatformSegment*>(
+      OpenSegment(kPlatformBase, sizeof(PlatformSegment), InitPlatform, nullptr));
+}
+
+HWND AllocateHandleBlock(uint32_t count) {
+  PlatformSegment* platform = Platform();
+  if (count == 0 || !platform) return NULLHANDLE;
+  uint32_t first = platform->nextWindowHandle.load(std::memory_order_relaxed);
+  uint32_t next;
+  do {
+    // Once the last handle is gone the counter wraps to 0 and stays there: nothing is handed out twice.
+    if (first < kFirstWindowHandle || count > UINT32_MAX - first + 1) return NULLHANDLE;
+    next = first + count;
+  } while (!platform->nextWindowHandle.compare_exchange_weak(first, next, std::memory_order_relaxed));
+  return first;
+}
+
+}  // namespace pm::shared
+
+void PmTestRemoveSession() {
+  using namespace pm::shared;
+  const std::string session = SessionName();
+  std::vector<std::string> bases;
+  if (PlatformSegment* platform = Platform()) {
+    Lock lock(&platform->mutex);
+    for (const auto& slot : platform->segments) {
+      if (slot[0] != '\0') bases.emplace_back(slot, strnlen(slot, sizeof slot));
+    }
+  }
+  bases.emplace_back(kPlatformBase);
+  std::lock_guard guard(gMappings.mutex);
+  for (size_t i = 0; i < gMappings.count; ++i) bases.emplace_back(gMappings.table[i].base);
+  for (const std::string& base : bases) {
+    const std::string name = SegmentName(base, session);
+    shm_unlink(name.c_str());
+    // The mapping itself stays, since other threads may still hold pointers into it; the next open
+    // makes a fresh segment.
+    if (Mapping* mapping = FindMapping(name)) *mapping = gMappings.table[--gMappings.count];
+  }
+}

@@ -1,0 +1,82 @@
+// The display driver interface: top-level surfaces, presenting images, input, clipboard, alarm,
+// pointers and the screen. Drivers never draw windows; they show images the window layer painted.
+#pragma once
+
+#include <pm/pmdef.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+namespace pm::display {
+
+// What kind of top-level window a surface shows: it decides decorations and stacking hints.
+enum class SurfaceKind { Frame, Popup, Dialog };
+
+// One input event, already in PM terms. Key events carry the WM_CHAR parameters exactly;
+// mouse events carry desktop coordinates (PM orientation: origin lower-left).
+struct InputEvent {
+  enum class Type { Key, MouseMove, MouseButton, FocusIn, FocusOut, Close } type = Type::Key;
+  // Key: the WM_CHAR flags (KC_*), repeat count, scan code, character (a code point) and virtual key.
+  ULONG keyFlags = 0;
+  ULONG repeat = 1;
+  ULONG scanCode = 0;
+  ULONG character = 0;
+  ULONG virtualKey = 0;
+  // Mouse: position on the desktop, button 1..3, pressed or released, KC_SHIFT/KC_CTRL/KC_ALT.
+  POINTL position{0, 0};
+  ULONG button = 0;
+  bool pressed = false;
+  ULONG shiftState = 0;
+  // FocusIn / FocusOut / Close: the top-level window concerned.
+  HWND window = NULLHANDLE;
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual const char* Name() const = 0;
+
+  virtual SIZEL ScreenSize() = 0;
+
+  // Surfaces are keyed by the top-level window's handle; rect is in desktop coordinates.
+  virtual bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) = 0;
+  virtual void DestroySurface(HWND window) = 0;
+  virtual void SetSurfaceRect(HWND window, const RECTL& rect) = 0;
+  virtual void ShowSurface(HWND window, bool show) = 0;
+  virtual void RaiseSurface(HWND window) = 0;
+  virtual void MinimizeSurface(HWND window, bool minimize) = 0;
+  virtual void FocusSurface(HWND window) = 0;
+  virtual void SetSurfaceTitle(HWND window, const std::string& utf8) = 0;
+  virtual void SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) = 0;
+
+  // Shows the part `rect` (window coordinates, PM orientation) of the window's image.
+  virtual void Present(HWND window, cairo_surface_t* image, const RECTL& rect) = 0;
+  // Called when a thread is about to wait: the driver sends what it has batched.
+  virtual void Flush() = 0;
+
+  // Input: a file descriptor that becomes readable when events may be pending (-1 if none),
+  // and a non-blocking read of the next translated event.
+  virtual int EventFd() = 0;
+  virtual bool NextEvent(InputEvent* event) = 0;
+
+  // Clipboard text in UTF-8.
+  virtual bool SetClipboardText(const std::string& utf8) = 0;
+  virtual bool QueryClipboardText(std::string* utf8) = 0;
+  virtual bool ClipboardHasText() = 0;
+  virtual void EmptyClipboard() = 0;
+
+  virtual void Alarm(ULONG kind) = 0;
+  // A system pointer (SPTR_*) or, for other pointers, an ARGB image with its hot spot.
+  virtual void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
+                          LONG hotY) = 0;
+  virtual POINTL PointerPosition() = 0;
+};
+
+// The driver of this process: X11 when a display is available, headless when PM_DRIVER=headless.
+// Returns nullptr (after printing why) when no driver can be started.
+Driver* Current();
+bool IsHeadless();
+
+}  // namespace pm::display

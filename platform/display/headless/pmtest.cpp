@@ -1,0 +1,201 @@
+// The test-only services of the headless driver.
+#include <pm/pmtest.h>
+
+#include "display/headless/headless_driver.h"
+#include "display/keymap.h"
+#include "pmwin/win.h"
+
+#include <cstring>
+
+using pm::display::InputEvent;
+using namespace pm::win;
+
+namespace {
+
+pm::display::HeadlessDriver* Driver() { return pm::display::Headless(); }
+
+void Inject(const InputEvent& e) {
+  if (auto* d = Driver()) d->Inject(e);
+}
+
+InputEvent KeyEvent(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, bool up, bool repeat) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.character = character;
+  e.virtualKey = virtualKey;
+  e.scanCode = scanCode;
+  e.keyFlags = (shiftState & (KC_SHIFT | KC_CTRL | KC_ALT)) | KC_SCANCODE;
+  // Ctrl and Alt combinations carry the character, but a control deals with them as keys.
+  if (character) e.keyFlags |= KC_CHAR;
+  if (virtualKey) e.keyFlags |= KC_VIRTUALKEY;
+  if (up) e.keyFlags |= KC_KEYUP;
+  if (repeat) e.keyFlags |= KC_PREVDOWN;
+  return e;
+}
+
+// Decodes one code point from UTF-8 (invalid bytes come out as U+FFFD).
+ULONG NextCodePoint(const unsigned char*& p) {
+  ULONG c = *p++;
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  c &= 0x3F >> extra;
+  for (int i = 0; i < extra; ++i) {
+    if ((*p & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (*p++ & 0x3F);
+  }
+  return c;
+}
+
+}  // namespace
+
+void PmTestTakeClock() { pm::clock::TakeVirtual(); }
+void PmTestAdvanceClock(ULONG milliseconds) { pm::clock::Advance(milliseconds); }
+ULONG PmTestClockNow() { return static_cast<ULONG>(pm::clock::Now()); }
+
+ULONG PmTestPumpMessages() {
+  ULONG handled = 0;
+  QMSG qmsg;
+  for (ULONG guard = 0; guard < 100000; ++guard) {
+    Fetch f = FetchMessage(&qmsg, true, false, NULLHANDLE, 0, 0);
+    if (f == Fetch::Nothing) break;
+    if (f == Fetch::Quit) {
+      // The loop under test is the one to see WM_QUIT: leave it in the queue.
+      Guard lock(S().mutex);
+      PostLocked(CurrentQueue(), qmsg.hwnd, WM_QUIT, qmsg.mp1, qmsg.mp2);
+      break;
+    }
+    WinDispatchMsg(NULLHANDLE, &qmsg);
+    ++handled;
+  }
+  return handled;
+}
+
+void PmTestKeyDown(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, BOOL repeat) {
+  Inject(KeyEvent(character, virtualKey, scanCode, shiftState, false, repeat));
+}
+
+void PmTestKeyUp(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState) {
+  Inject(KeyEvent(character, virtualKey, scanCode, shiftState, true, false));
+}
+
+void PmTestKey(ULONG virtualKey, ULONG shiftState) {
+  ULONG character = pm::display::CharacterOfVirtualKey(virtualKey);
+  ULONG scan = pm::display::ScanCodeOfVirtualKey(virtualKey);
+  if (virtualKey == VK_TAB && (shiftState & KC_SHIFT)) virtualKey = VK_BACKTAB;
+  PmTestKeyDown(character, virtualKey, scan, shiftState, FALSE);
+  PmTestKeyUp(character, virtualKey, scan, shiftState);
+}
+
+void PmTestType(PCSZ utf8) {
+  if (!utf8) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    ULONG c = NextCodePoint(p);
+    ULONG vk = c == ' ' ? VK_SPACE : 0;
+    PmTestKeyDown(c, vk, 0, 0, FALSE);
+    PmTestKeyUp(c, vk, 0, 0);
+  }
+}
+
+void PmTestMouseMove(LONG x, LONG y) {
+  InputEvent e;
+  e.type = InputEvent::Type::MouseMove;
+  e.position = {x, y};
+  Inject(e);
+}
+
+void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y) {
+  InputEvent e;
+  e.type = InputEvent::Type::MouseButton;
+  e.position = {x, y};
+  e.button = button;
+  e.pressed = down;
+  Inject(e);
+}
+
+void PmTestClick(ULONG button, LONG x, LONG y) {
+  PmTestMouseMove(x, y);
+  PmTestMouseButton(button, TRUE, x, y);
+  PmTestMouseButton(button, FALSE, x, y);
+}
+
+void PmTestSetClipboardText(PCSZ utf8) {
+  if (auto* d = Driver()) d->SetClipboardRaw(utf8);
+}
+
+BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer) {
+  auto* d = Driver();
+  std::string text;
+  if (!d || !buffer || cbBuffer == 0 || !d->QueryClipboardText(&text)) return FALSE;
+  size_t n = std::min<size_t>(text.size(), cbBuffer - 1);
+  memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return TRUE;
+}
+
+void PmTestSetScreenSize(LONG cx, LONG cy) {
+  if (auto* d = Driver()) d->SetScreenSize(cx, cy);
+  Guard lock(S().mutex);
+  if (Window* desktop = Find(HWND_DESKTOP)) {
+    desktop->cx = cx;
+    desktop->cy = cy;
+  }
+}
+
+ULONG PmTestAlarmCount() {
+  auto* d = Driver();
+  return d ? static_cast<ULONG>(d->Alarms().size()) : 0;
+}
+
+ULONG PmTestAlarmAt(ULONG index) {
+  auto* d = Driver();
+  if (!d) return 0;
+  auto alarms = d->Alarms();
+  return index < alarms.size() ? alarms[index] : 0;
+}
+
+void PmTestClearAlarms() {
+  if (auto* d = Driver()) d->ClearAlarms();
+}
+
+HPOINTER PmTestCurrentPointer() {
+  HPOINTER current = WinQueryPointer(HWND_DESKTOP);
+  return (current & 0xFFFF0000u) == 0xFFFF0000u ? (current & 0xFFFF) : current;
+}
+
+ULONG PmTestPixel(HWND hwnd, LONG x, LONG y) {
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  Window* top = w ? Find(TopLevelOf(hwnd)) : nullptr;
+  if (!top || !top->image) return 0;
+  POINTL origin = OriginInTopLevel(w);
+  LONG ix = origin.x + x, iyPm = origin.y + y;
+  LONG width = cairo_image_surface_get_width(top->image), height = cairo_image_surface_get_height(top->image);
+  if (ix < 0 || iyPm < 0 || ix >= width || iyPm >= height) return 0;
+  cairo_surface_flush(top->image);
+  const unsigned char* data = cairo_image_surface_get_data(top->image);
+  int stride = cairo_image_surface_get_stride(top->image);
+  uint32_t pixel;
+  memcpy(&pixel, data + (height - 1 - iyPm) * stride + ix * 4, sizeof pixel);
+  return pixel & 0xFFFFFF;
+}
+
+BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow) {
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  Window* top = w ? Find(TopLevelOf(hwnd)) : nullptr;
+  if (!top || !top->image || !path) return FALSE;
+  cairo_surface_flush(top->image);
+  if (!clipToWindow || w == top) return cairo_surface_write_to_png(top->image, path) == CAIRO_STATUS_SUCCESS;
+  POINTL origin = OriginInTopLevel(w);
+  LONG height = cairo_image_surface_get_height(top->image);
+  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
+  cairo_t* cr = cairo_create(part);
+  cairo_set_source_surface(cr, top->image, -origin.x, -(height - origin.y - w->cy));
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  bool ok = cairo_surface_write_to_png(part, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(part);
+  return ok;
+}

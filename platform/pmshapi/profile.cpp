@@ -1,0 +1,359 @@
+// The user profile: (application, key) -> bytes in an SQLite database of the user's own.
+#include <errno.h>
+#include <fcntl.h>
+#include <pm/pmshapi.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pmshapi/shl.h"
+
+namespace pm::shl {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A writer that finds the database locked by another process waits this long before giving up.
+constexpr int kBusyTimeoutMs = 10000;
+
+struct Profile {
+  std::mutex mutex;
+  std::string path;  // the profile `db` belongs to, or that could not be opened
+  pid_t owner = 0;   // the process that opened it: a forked child opens its own
+  sqlite3* db = nullptr;
+  bool usable = false;
+  bool writable = false;
+  bool reported = false;
+};
+
+Profile& State() {
+  static Profile* state = new Profile;  // lives for the whole process, also past exit handlers
+  return *state;
+}
+
+std::atomic<ProfileProblemReporter> gReporter{nullptr};
+
+// A problem found under the profile's lock, reported once the lock is released: the reporter may
+// show a message box, whose loop can come back here.
+class Problem {
+ public:
+  void Set(Profile& profile, const std::string& what) {
+    if (profile.reported) return;
+    profile.reported = true;
+    text_ = "The user profile " + profile.path + " " + what + "; the program goes on with its defaults.";
+  }
+  ~Problem() {
+    if (text_.empty()) return;
+    fprintf(stderr, "pm: %s\n", text_.c_str());
+    if (ProfileProblemReporter reporter = gReporter.load()) reporter(text_.c_str());
+  }
+
+ private:
+  std::string text_;
+};
+
+std::string ProfilePath() {
+  if (const char* path = getenv("PM_PROFILE"); path && *path) return path;
+  std::string config;
+  if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    const char* home = getenv("HOME");
+    if (!home || !*home) {
+      const passwd* user = getpwuid(getuid());
+      home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || !*home) return "";
+    config = std::string(home) + "/.config";
+  }
+  return config + "/" PM_PROFILE_DIR_NAME "/profile.sqlite";
+}
+
+// Creates the missing directories above `path`, private to the user.
+void MakeParents(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0700);
+  }
+}
+
+// Makes sure the file exists and is the owner's alone before SQLite touches it; SQLite gives its
+// journal files the same permissions. Answers errno when the file cannot be opened for writing.
+int PrepareFile(const std::string& path) {
+  MakeParents(path);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) != 0) fchmod(fd, 0600);
+  close(fd);
+  return 0;
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Is the database whole? Damage found here keeps us from writing into it and making it worse.
+// Answers SQLite's description of the damage, or nothing.
+std::optional<std::string> Damage(sqlite3* db) {
+  sqlite3_stmt* statement = nullptr;
+  std::optional<std::string> damage;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
+    damage = sqlite3_errmsg(db);
+  } else if (int rc = sqlite3_step(statement); rc != SQLITE_ROW) {
+    damage = sqlite3_errmsg(db);
+  } else if (auto* result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+             !result || strcmp(result, "ok") != 0) {
+    damage = result ? result : "unknown damage";
+  }
+  sqlite3_finalize(statement);
+  return damage;
+}
+
+void Close(Profile& profile) {
+  // A forked child leaves its parent's connection alone: closing it would release the parent's locks.
+  if (profile.db && profile.owner == getpid()) sqlite3_close_v2(profile.db);
+  profile.db = nullptr;
+  profile.usable = profile.writable = profile.reported = false;
+}
+
+void Open(Profile& profile, Problem& problem) {
+  if (profile.path.empty()) {
+    problem.Set(profile, "has no place: neither XDG_CONFIG_HOME nor a home directory is known");
+    return;
+  }
+  // A profile we may read but not write is still read.
+  int error = PrepareFile(profile.path);
+  bool writable = error == 0;
+  bool denied = error == EACCES || error == EPERM || error == EROFS;
+  if (!writable && (!denied || access(profile.path.c_str(), R_OK) != 0)) {
+    problem.Set(profile, std::string("cannot be opened: ") + strerror(error));
+    return;
+  }
+  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(profile.path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    problem.Set(profile, std::string("cannot be opened: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
+    sqlite3_close_v2(db);
+    return;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  bool ready = Exec(db, "PRAGMA schema_version");  // reads the header: a file that is no database fails
+  if (ready && writable) {
+    ready = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
+            Exec(db,
+                 "CREATE TABLE IF NOT EXISTS profile (app TEXT NOT NULL, key TEXT NOT NULL, "
+                 "value BLOB NOT NULL, PRIMARY KEY (app, key)) WITHOUT ROWID");
+  }
+  if (!ready) {
+    problem.Set(profile, std::string("cannot be read: ") + sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    return;
+  }
+  profile.db = db;
+  profile.usable = true;
+  profile.writable = writable;
+  if (!writable) {
+    problem.Set(profile, std::string("cannot be written: ") + strerror(error) + "; changes are not saved");
+  } else if (std::optional<std::string> damage = Damage(db)) {
+    profile.writable = false;
+    problem.Set(profile, "is damaged (" + *damage + "); what can still be read is used, and nothing is written to it");
+  }
+}
+
+// The profile of the current PM_PROFILE for this process, opened on first use. Following the variable
+// lets one test process use several profiles.
+Profile* Use(Problem& problem) {
+  Profile& profile = State();
+  std::string path = ProfilePath();
+  if (profile.path != path || profile.owner != getpid()) {
+    Close(profile);
+    profile.path = path;
+    profile.owner = getpid();
+    Open(profile, problem);
+  }
+  return profile.usable ? &profile : nullptr;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) statement_ = nullptr;
+  }
+  ~Statement() { sqlite3_finalize(statement_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(const char* text) {
+    if (statement_) sqlite3_bind_text(statement_, ++bound_, text, -1, SQLITE_STATIC);
+    return *this;
+  }
+  Statement& Bind(const void* data, ULONG size) {
+    // A zero-length blob must still be a value, not NULL.
+    if (statement_)
+      sqlite3_bind_blob(statement_, ++bound_, size ? data : "", static_cast<int>(size), SQLITE_STATIC);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() { return statement_ ? sqlite3_step(statement_) : SQLITE_ERROR; }
+  const unsigned char* Column(int column, int* size) {
+    *size = sqlite3_column_bytes(statement_, column);
+    return static_cast<const unsigned char*>(sqlite3_column_blob(statement_, column));
+  }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+  int bound_ = 0;
+};
+
+void ReportFailure(Profile& profile, Problem& problem, int code) {
+  problem.Set(profile,
+              std::string("failed: ") + sqlite3_errmsg(profile.db) + " (" + sqlite3_errstr(code) + ")");
+}
+
+// The value of (app, key); with a NULL key the application's keys, with a NULL app the applications,
+// as lists of NUL-terminated names that end with an extra NUL.
+bool Read(PCSZ app, PCSZ key, Bytes* out) {
+  Problem problem;
+  std::lock_guard guard(State().mutex);
+  Profile* profile = Use(problem);
+  if (!profile) return false;
+  const bool list = !app || !key;
+  Statement statement(profile->db, !app   ? "SELECT DISTINCT app FROM profile ORDER BY app"
+                                   : !key ? "SELECT key FROM profile WHERE app = ? ORDER BY key"
+                                          : "SELECT value FROM profile WHERE app = ? AND key = ?");
+  if (app) statement.Bind(app);
+  if (key) statement.Bind(key);
+  out->clear();
+  bool found = false;
+  int rc;
+  while ((rc = statement.Step()) == SQLITE_ROW) {
+    int size;
+    const unsigned char* data = statement.Column(0, &size);
+    out->insert(out->end(), data, data + size);
+    if (list) out->push_back(0);
+    found = true;
+  }
+  if (rc != SQLITE_DONE) {
+    ReportFailure(*profile, problem, rc);
+    return false;
+  }
+  if (list && !app) found = true;  // no applications is an empty list
+  if (list && found) out->push_back(0);
+  return found;
+}
+
+// Stores, or with NULL data deletes the key, or with a NULL key deletes the application.
+bool Write(PCSZ app, PCSZ key, const void* data, ULONG size) {
+  Problem problem;
+  std::lock_guard guard(State().mutex);
+  Profile* profile = Use(problem);
+  if (!profile || !profile->writable) return false;
+  Statement statement(profile->db, !key ? "DELETE FROM profile WHERE app = ?"
+                                   : !data
+                                       ? "DELETE FROM profile WHERE app = ? AND key = ?"
+                                       : "INSERT OR REPLACE INTO profile (app, key, value) VALUES (?, ?, ?)");
+  statement.Bind(app);
+  if (key) statement.Bind(key);
+  if (key && data) statement.Bind(data, size);
+  int rc = statement.Step();
+  if (rc != SQLITE_DONE) {
+    ReportFailure(*profile, problem, rc);
+    return false;
+  }
+  return true;
+}
+
+// A stored text up to its first NUL; values written as data need not have one.
+std::string TextOf(const Bytes& value) {
+  std::string text(value.begin(), value.end());
+  text.resize(strlen(text.c_str()));
+  return text;
+}
+
+bool IsUserProfile(HINI hini) {
+  return hini == HINI_USERPROFILE || hini == HINI_PROFILE || hini == HINI_SYSTEMPROFILE;
+}
+
+}  // namespace
+
+void SetProfileProblemReporter(ProfileProblemReporter reporter) {
+  gReporter.store(reporter);
+}
+
+}  // namespace pm::shl
+
+using namespace pm::shl;
+
+BOOL PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
+  Bytes value;
+  if (!IsUserProfile(hini) || !pBuffer || !pulBufferLength || !Read(pszApp, pszKey, &value)) return FALSE;
+  ULONG copied = value.size() < *pulBufferLength ? static_cast<ULONG>(value.size()) : *pulBufferLength;
+  if (copied) memcpy(pBuffer, value.data(), copied);
+  *pulBufferLength = copied;
+  return copied == value.size();
+}
+
+BOOL PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
+  Bytes value;
+  if (!IsUserProfile(hini) || !pulReqLen || !Read(pszApp, pszKey, &value)) return FALSE;
+  *pulReqLen = static_cast<ULONG>(value.size());
+  return TRUE;
+}
+
+BOOL PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cchDataLength) {
+  if (!IsUserProfile(hini) || !pszApp) return FALSE;
+  return Write(pszApp, pszKey, pData, cchDataLength);
+}
+
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
+                            ULONG cchBufferMax) {
+  if (!pBuffer || cchBufferMax == 0) return 0;
+  auto* out = static_cast<char*>(pBuffer);
+  Bytes value;
+  if (IsUserProfile(hini) && Read(pszApp, pszKey, &value)) {
+    if (!pszApp || !pszKey) {  // a list of names keeps its inner NULs
+      ULONG copied = value.size() < cchBufferMax ? static_cast<ULONG>(value.size()) : cchBufferMax;
+      memcpy(out, value.data(), copied);
+      out[copied - 1] = '\0';
+      return copied;
+    }
+    std::string text = TextOf(value);
+    size_t length = Utf8Prefix(text.c_str(), text.size(), cchBufferMax - 1);
+    memcpy(out, text.c_str(), length);
+    out[length] = '\0';
+    return static_cast<ULONG>(length + 1);
+  }
+  const char* text = pszDefault ? pszDefault : "";
+  size_t length = Utf8Prefix(text, strlen(text), cchBufferMax - 1);
+  memmove(out, text, length);
+  out[length] = '\0';
+  return static_cast<ULONG>(length + 1);
+}
+
+BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
+  if (!IsUserProfile(hini) || !pszApp) return FALSE;
+  return Write(pszApp, pszKey, pszData, pszData ? static_cast<ULONG>(strlen(pszData) + 1) : 0);
+}
+
+LONG PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault) {
+  Bytes value;
+  if (!IsUserProfile(hini) || !pszApp || !pszKey || !Read(pszApp, pszKey, &value)) return sDefault;
+  std::string text = TextOf(value);
+  char* end = nullptr;
+  long long number = strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str()) return sDefault;
+  if (number > INT32_MAX) return INT32_MAX;
+  if (number < INT32_MIN) return INT32_MIN;
+  return static_cast<LONG>(number);
+}

@@ -1,0 +1,121 @@
+// Anchor blocks and message queues: one queue per thread, woken through an eventfd.
+#include "pmwin/win.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pm::win {
+namespace {
+
+// Destroys a thread's queue when the thread ends without doing so itself (it returned, or was killed).
+struct ThreadQueueOwner {
+  Queue* queue = nullptr;
+  ~ThreadQueueOwner() {
+    if (queue) WinDestroyMsgQueue(queue->hmq);
+  }
+};
+
+thread_local ThreadQueueOwner tlsQueue;
+thread_local HAB tlsHab = NULLHANDLE;
+
+void CreateDesktopWindowsLocked() {
+  State& s = S();
+  if (Find(HWND_DESKTOP)) return;
+  auto make = [&](HWND hwnd) {
+    auto w = std::make_unique<Window>();
+    w->hwnd = hwnd;
+    w->style = WS_VISIBLE;
+    SIZEL screen = display::Current() ? display::Current()->ScreenSize() : SIZEL{1024, 768};
+    w->cx = screen.cx;
+    w->cy = screen.cy;
+    s.windows[hwnd] = std::move(w);
+  };
+  make(HWND_DESKTOP);
+  make(HWND_OBJECT);
+}
+
+}  // namespace
+
+Queue* CurrentQueue() { return tlsQueue.queue; }
+
+void WakeQueue(Queue* q) {
+  uint64_t one = 1;
+  if (q && q->wakeFd >= 0) (void)!write(q->wakeFd, &one, sizeof one);
+}
+
+}  // namespace pm::win
+
+using namespace pm::win;
+
+HAB WinInitialize(ULONG) {
+  pthread_testcancel();
+  if (!pm::display::Current()) return NULLHANDLE;
+  Guard lock(S().mutex);
+  CreateDesktopWindowsLocked();
+  if (!tlsHab) tlsHab = 0x10000 | pm::dos::CurrentTid();
+  return tlsHab;
+}
+
+BOOL WinTerminate(HAB hab) {
+  if (hab == NULLHANDLE || hab != tlsHab) return FALSE;
+  tlsHab = NULLHANDLE;
+  return TRUE;
+}
+
+HAB WinQueryAnchorBlock(HWND hwnd) {
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  return (w && w->queue) ? w->queue->hab : NULLHANDLE;
+}
+
+HMQ WinCreateMsgQueue(HAB hab, LONG) {
+  pthread_testcancel();
+  if (hab == NULLHANDLE || hab != tlsHab) return NULLHANDLE;
+  if (tlsQueue.queue) return tlsQueue.queue->hmq;
+  auto* q = new Queue;
+  q->hab = hab;
+  q->tid = pm::dos::CurrentTid();
+  q->thread = pthread_self();
+  q->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  Guard lock(S().mutex);
+  q->hmq = S().nextQueueHandle++;
+  S().queues.push_back(q);
+  tlsQueue.queue = q;
+  return q->hmq;
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq) {
+  Queue* q = tlsQueue.queue;
+  if (!q || q->hmq != hmq) return FALSE;
+  // Windows still owned by this thread go with its queue.
+  std::vector<HWND> owned;
+  {
+    Guard lock(S().mutex);
+    for (auto& [hwnd, w] : S().windows) {
+      if (w->queue == q && (w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT)) owned.push_back(hwnd);
+    }
+  }
+  for (HWND hwnd : owned) WinDestroyWindow(hwnd);
+  Guard lock(S().mutex);
+  // Senders still waiting on this thread get their answer: nothing.
+  for (auto& m : q->sent) {
+    m->done = true;
+    uint64_t one = 1;
+    if (m->wakeFd >= 0) (void)!write(m->wakeFd, &one, sizeof one);
+  }
+  q->sent.clear();
+  for (auto& [hwnd, w] : S().windows) {
+    if (w->queue == q) w->queue = nullptr;
+  }
+  auto& queues = S().queues;
+  queues.erase(std::remove(queues.begin(), queues.end(), q), queues.end());
+  tlsQueue.queue = nullptr;
+  lock.unlock();
+  close(q->wakeFd);
+  delete q;
+  return TRUE;
+}
+
+ERRORID WinGetLastError(HAB) { return 0; }

@@ -1,0 +1,100 @@
+// Keyboard focus, window activation and mouse capture.
+#include "pmwin/win.h"
+
+using namespace pm::win;
+
+namespace {
+
+// Focus changes tell both windows in this order: the losing window's WM_FOCUSCHANGE and WM_SETFOCUS,
+// the top-level windows' WM_ACTIVATE when activation moves, then the gaining window's WM_FOCUSCHANGE
+// and WM_SETFOCUS. WM_FOCUSCHANGE climbs the parent chain by default processing.
+BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange) {
+  HWND oldFocus, oldActive, newActive;
+  {
+    Guard lock(S().mutex);
+    if (hwndNew == HWND_DESKTOP) hwndNew = NULLHANDLE;
+    if (hwndNew && !Find(hwndNew)) return FALSE;
+    oldFocus = S().focus;
+    oldActive = S().active;
+    newActive = hwndNew ? ActivationTargetOf(hwndNew) : oldActive;
+    if (oldFocus == hwndNew && oldActive == newActive) return TRUE;
+    S().focus = hwndNew;
+    S().active = newActive;
+  }
+  if (oldFocus && oldFocus != hwndNew) {
+    if (!(flFocusChange & FC_NOLOSEFOCUS)) {
+      WinSendMsg(oldFocus, WM_FOCUSCHANGE, MPFROMHWND(hwndNew), MPFROM2SHORT(FALSE, flFocusChange));
+      WinSendMsg(oldFocus, WM_SETFOCUS, MPFROMHWND(hwndNew), MPFROMLONG(FALSE));
+    }
+  }
+  if (oldActive != newActive) {
+    if (oldActive && !(flFocusChange & FC_NOLOSEACTIVE)) {
+      WinSendMsg(oldActive, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(newActive));
+    }
+    if (newActive && !(flFocusChange & FC_NOSETACTIVE)) {
+      if (pm::display::Driver* d = pm::display::Current()) d->FocusSurface(newActive);
+      WinSendMsg(newActive, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(oldActive));
+    }
+  }
+  if (hwndNew && hwndNew != oldFocus && !(flFocusChange & FC_NOSETFOCUS)) {
+    {
+      Guard lock(S().mutex);
+      if (S().focus != hwndNew) return TRUE;  // a handler moved the focus on already
+    }
+    WinSendMsg(hwndNew, WM_FOCUSCHANGE, MPFROMHWND(oldFocus), MPFROM2SHORT(TRUE, flFocusChange));
+    WinSendMsg(hwndNew, WM_SETFOCUS, MPFROMHWND(oldFocus), MPFROMLONG(TRUE));
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL WinSetFocus(HWND, HWND hwndFocus) {
+  pthread_testcancel();
+  return ChangeFocus(hwndFocus, 0);
+}
+
+BOOL WinFocusChange(HWND, HWND hwndFocus, ULONG flFocusChange) {
+  pthread_testcancel();
+  return ChangeFocus(hwndFocus, flFocusChange);
+}
+
+HWND WinQueryFocus(HWND) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  return S().focus;
+}
+
+HWND WinQueryActiveWindow(HWND) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  return S().active;
+}
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd) {
+  pthread_testcancel();
+  HWND top, focus;
+  {
+    Guard lock(S().mutex);
+    top = ActivationTargetOf(hwnd);
+    if (!top) return FALSE;
+    focus = S().focus;
+    if (S().active == top && focus && ActivationTargetOf(focus) == top) return TRUE;
+  }
+  // The activated window gets the focus; a frame hands it on to the child that had it last.
+  return ChangeFocus(top, 0);
+}
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  if (hwnd && hwnd != HWND_DESKTOP && !Find(hwnd)) return FALSE;
+  S().capture = hwnd == HWND_DESKTOP ? NULLHANDLE : hwnd;
+  return TRUE;
+}
+
+HWND WinQueryCapture(HWND) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  return S().capture;
+}

@@ -1,0 +1,135 @@
+// Routes the driver's input to windows: keys to the focus window, mouse to the capture window or
+// the window under the pointer, with double clicks and the context-menu click made here.
+#include "pmwin/win.h"
+
+#include <cstdlib>
+
+namespace pm::win {
+namespace {
+
+constexpr ULONG kDoubleClickMillis = 500;
+constexpr LONG kDoubleClickDistance = 4;
+
+using display::InputEvent;
+
+void PostTo(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Window* w = Find(hwnd)) PostLocked(w->queue, hwnd, msg, mp1, mp2);
+}
+
+void RouteKey(const InputEvent& e) {
+  HWND target = S().focus;
+  if (!target) target = S().active;
+  if (!target) return;
+  PostTo(target, WM_CHAR, MPFROMSH2CH(e.keyFlags, e.repeat, e.scanCode),
+         MPFROM2SHORT(e.character, e.virtualKey));
+}
+
+bool EnabledChainLocked(const Window* w) {
+  for (; w && w->hwnd != HWND_DESKTOP; w = Find(w->parent)) {
+    if (w->style & WS_DISABLED) return false;
+  }
+  return true;
+}
+
+HWND WindowUnderLocked(POINTL p, POINTL* local) {
+  Window* w = Find(HWND_DESKTOP);
+  while (w) {
+    Window* hit = nullptr;
+    for (HWND child : w->children) {
+      Window* c = Find(child);
+      if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
+          p.x < c->x + c->cx && p.y < c->y + c->cy) {
+        hit = c;
+        break;
+      }
+    }
+    if (!hit) break;
+    p.x -= hit->x;
+    p.y -= hit->y;
+    w = hit;
+  }
+  *local = p;
+  return (w && w->hwnd != HWND_DESKTOP) ? w->hwnd : NULLHANDLE;
+}
+
+void RouteMouse(const InputEvent& e) {
+  State& s = S();
+  POINTL local;
+  HWND target = s.capture;
+  if (target) {
+    Window* w = Find(target);
+    if (!w) return;
+    POINTL origin = OriginOnDesktop(w);
+    local = {e.position.x - origin.x, e.position.y - origin.y};
+  } else {
+    target = WindowUnderLocked(e.position, &local);
+    // Disabled windows take no mouse input; it is thrown away.
+    if (!target || !EnabledChainLocked(Find(target))) return;
+  }
+  MPARAM mp1 = MPFROM2SHORT(local.x, local.y);
+  MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.shiftState);
+  if (e.type == InputEvent::Type::MouseMove) {
+    PostTo(target, WM_MOUSEMOVE, mp1, mp2);
+    return;
+  }
+  if (e.button < 1 || e.button > 3) return;
+  ULONG base = WM_BUTTON1DOWN + (e.button - 1) * 3;
+  if (!e.pressed) {
+    PostTo(target, base + 1, mp1, mp2);
+    if (e.button == 2) PostTo(target, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0));
+    return;
+  }
+  clock::Millis now = clock::Now();
+  bool doubleClick = s.lastClickButton == e.button && now - s.lastClickTime <= kDoubleClickMillis &&
+                     std::labs(e.position.x - s.lastClickPos.x) <= kDoubleClickDistance &&
+                     std::labs(e.position.y - s.lastClickPos.y) <= kDoubleClickDistance;
+  if (doubleClick) {
+    s.lastClickButton = 0;
+    PostTo(target, base + 2, mp1, mp2);
+  } else {
+    s.lastClickButton = e.button;
+    s.lastClickTime = now;
+    s.lastClickPos = e.position;
+    PostTo(target, base, mp1, mp2);
+  }
+}
+
+}  // namespace
+
+void PumpDriverInput() {
+  display::Driver* driver = display::Current();
+  if (!driver) return;
+  InputEvent e;
+  while (driver->NextEvent(&e)) {
+    switch (e.type) {
+      case InputEvent::Type::Key: {
+        Guard lock(S().mutex);
+        RouteKey(e);
+        break;
+      }
+      case InputEvent::Type::MouseMove:
+      case InputEvent::Type::MouseButton: {
+        Guard lock(S().mutex);
+        RouteMouse(e);
+        break;
+      }
+      case InputEvent::Type::FocusIn: {
+        HWND active;
+        {
+          Guard lock(S().mutex);
+          active = S().active;
+        }
+        if (e.window && e.window != active) WinSetActiveWindow(HWND_DESKTOP, e.window);
+        break;
+      }
+      case InputEvent::Type::FocusOut: break;
+      case InputEvent::Type::Close: {
+        Guard lock(S().mutex);
+        PostTo(e.window, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace pm::win

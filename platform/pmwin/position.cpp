@@ -1,0 +1,249 @@
+// Position, size, z-order and visibility of windows; coordinate mapping and hit testing.
+#include "pmwin/win.h"
+
+#include <algorithm>
+
+namespace pm::win {
+namespace {
+
+RECTL RectOf(const Window* w) { return RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}; }
+
+void RestackLocked(Window* w, HWND behind) {
+  Window* parent = Find(w->parent);
+  if (!parent || behind == w->hwnd) return;
+  auto& kids = parent->children;
+  kids.erase(std::remove(kids.begin(), kids.end(), w->hwnd), kids.end());
+  if (behind == HWND_BOTTOM) {
+    kids.push_back(w->hwnd);
+  } else if (behind == HWND_TOP || behind == NULLHANDLE) {
+    kids.insert(kids.begin(), w->hwnd);
+  } else {
+    auto it = std::find(kids.begin(), kids.end(), behind);
+    kids.insert(it == kids.end() ? kids.end() : it + 1, w->hwnd);
+  }
+}
+
+// The changes of one WinSetWindowPos, applied under the lock; the notifications follow outside it.
+struct Applied {
+  bool sized = false, moved = false, shown = false, hidden = false;
+  LONG oldCx = 0, oldCy = 0;
+};
+
+Applied ApplyLocked(Window* w, const SWP& swp) {
+  Applied a;
+  a.oldCx = w->cx;
+  a.oldCy = w->cy;
+  RECTL before = RectOf(w);
+  bool wasVisible = w->style & WS_VISIBLE;
+  if ((swp.fl & SWP_SIZE) && (swp.cx != w->cx || swp.cy != w->cy)) {
+    w->cx = std::max<LONG>(swp.cx, 0);
+    w->cy = std::max<LONG>(swp.cy, 0);
+    a.sized = true;
+  }
+  if ((swp.fl & SWP_MOVE) && (swp.x != w->x || swp.y != w->y)) {
+    w->x = swp.x;
+    w->y = swp.y;
+    a.moved = true;
+  }
+  if (swp.fl & SWP_ZORDER) RestackLocked(w, swp.hwndInsertBehind);
+  if ((swp.fl & SWP_SHOW) && !wasVisible) {
+    w->style |= WS_VISIBLE;
+    a.shown = true;
+  } else if ((swp.fl & SWP_HIDE) && wasVisible) {
+    w->style &= ~WS_VISIBLE;
+    a.hidden = true;
+  }
+  if (swp.fl & SWP_MINIMIZE) w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
+  if (swp.fl & SWP_MAXIMIZE) w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
+  if (swp.fl & SWP_RESTORE) w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+
+  if (IsTopLevel(w)) {
+    if (a.sized) ResizeImageLocked(w);
+    if (display::Driver* d = display::Current()) {
+      if (a.sized || a.moved) d->SetSurfaceRect(w->hwnd, RectOf(w));
+      if (swp.fl & SWP_MINIMIZE) d->MinimizeSurface(w->hwnd, true);
+      if (swp.fl & SWP_RESTORE) d->MinimizeSurface(w->hwnd, false);
+      if (a.shown) d->ShowSurface(w->hwnd, true);
+      if (a.hidden) d->ShowSurface(w->hwnd, false);
+      if ((swp.fl & SWP_ZORDER) && (swp.hwndInsertBehind == HWND_TOP)) d->RaiseSurface(w->hwnd);
+    }
+    if (a.sized || a.shown) InvalidateLocked(w, RECTL{0, 0, w->cx, w->cy}, true);
+  } else if (!(swp.fl & SWP_NOREDRAW) && (a.sized || a.moved || a.shown || a.hidden || (swp.fl & SWP_ZORDER))) {
+    if (Window* parent = Find(w->parent)) {
+      if (wasVisible) InvalidateLocked(parent, before, true);
+      InvalidateLocked(parent, RectOf(w), true);
+    }
+  }
+  return a;
+}
+
+}  // namespace
+}  // namespace pm::win
+
+using namespace pm::win;
+
+BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  pthread_testcancel();
+  {
+    Guard lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return FALSE;
+    if (w->queue && w->queue != CurrentQueue()) {
+      lock.unlock();
+      BOOL result = FALSE;
+      RunOnOwner(hwnd, [&] { result = WinSetWindowPos(hwnd, hwndInsertBehind, x, y, cx, cy, fl); });
+      return result;
+    }
+  }
+  SWP swp{fl, cy, cx, y, x, hwndInsertBehind, hwnd, 0, 0};
+  // The window may change the proposed position first.
+  if (!(fl & SWP_NOADJUST) && (fl & (SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
+    CallProc(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), MPVOID);
+  }
+  Applied a;
+  {
+    Guard lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    a = ApplyLocked(w, swp);
+  }
+  if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(swp.cx, swp.cy));
+  if (a.moved) CallProc(hwnd, WM_MOVE, MPVOID, MPVOID);
+  if (a.shown || a.hidden) CallProc(hwnd, WM_SHOW, MPFROMLONG(a.shown), MPVOID);
+  if (swp.fl & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  return TRUE;
+}
+
+BOOL WinSetMultWindowPos(HAB, PSWP pswp, ULONG cswp) {
+  if (!pswp) return FALSE;
+  BOOL ok = TRUE;
+  for (ULONG i = 0; i < cswp; ++i) {
+    const SWP& s = pswp[i];
+    if (!WinSetWindowPos(s.hwnd, s.hwndInsertBehind, s.x, s.y, s.cx, s.cy, s.fl)) ok = FALSE;
+  }
+  return ok;
+}
+
+BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w || !pswp) return FALSE;
+  *pswp = SWP{};
+  pswp->hwnd = hwnd;
+  pswp->x = w->x;
+  pswp->y = w->y;
+  pswp->cx = w->cx;
+  pswp->cy = w->cy;
+  pswp->fl = (w->style & WS_VISIBLE ? SWP_SHOW : SWP_HIDE) | (w->style & WS_MINIMIZED ? SWP_MINIMIZE : 0) |
+             (w->style & WS_MAXIMIZED ? SWP_MAXIMIZE : 0);
+  return TRUE;
+}
+
+BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
+  return WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, fShow ? SWP_SHOW : SWP_HIDE);
+}
+
+BOOL WinIsWindowVisible(HWND hwnd) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  for (; w && w->hwnd != HWND_DESKTOP && w->hwnd != HWND_OBJECT; w = Find(w->parent)) {
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WinIsWindowShowing(HWND hwnd) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  return w && !VisibleRegionLocked(w).empty();
+}
+
+BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
+  pthread_testcancel();
+  bool changed;
+  {
+    Guard lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    bool enabled = !(w->style & WS_DISABLED);
+    changed = enabled != static_cast<bool>(fEnable);
+    if (fEnable) {
+      w->style &= ~WS_DISABLED;
+    } else {
+      w->style |= WS_DISABLED;
+    }
+  }
+  if (changed) WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), MPVOID);
+  return TRUE;
+}
+
+BOOL WinIsWindowEnabled(HWND hwnd) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  return w && !(w->style & WS_DISABLED);
+}
+
+BOOL WinEnableWindowUpdate(HWND hwnd, BOOL fEnable) {
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (fEnable) InvalidateLocked(w, RECTL{0, 0, w->cx, w->cy}, true);
+  return TRUE;
+}
+
+BOOL WinQueryWindowRect(HWND hwnd, PRECTL prcl) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w || !prcl) return FALSE;
+  *prcl = RECTL{0, 0, w->cx, w->cy};
+  return TRUE;
+}
+
+BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* from = Find(hwndFrom ? hwndFrom : HWND_DESKTOP);
+  Window* to = Find(hwndTo ? hwndTo : HWND_DESKTOP);
+  if (!from || !to || !prgptl) return FALSE;
+  POINTL a = OriginOnDesktop(from), b = OriginOnDesktop(to);
+  for (LONG i = 0; i < cwpt; ++i) {
+    prgptl[i].x += a.x - b.x;
+    prgptl[i].y += a.y - b.y;
+  }
+  return TRUE;
+}
+
+HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
+  pthread_testcancel();
+  if (!pptl) return NULLHANDLE;
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd ? hwnd : HWND_DESKTOP);
+  if (!w) return NULLHANDLE;
+  POINTL p = *pptl;
+  if (w->hwnd != HWND_DESKTOP && (p.x < 0 || p.y < 0 || p.x >= w->cx || p.y >= w->cy)) return NULLHANDLE;
+  HWND result = w->hwnd;
+  for (;;) {
+    Window* hit = nullptr;
+    for (HWND child : w->children) {
+      Window* c = Find(child);
+      if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
+          p.x < c->x + c->cx && p.y < c->y + c->cy) {
+        hit = c;
+        break;
+      }
+    }
+    if (!hit) break;
+    result = hit->hwnd;
+    p.x -= hit->x;
+    p.y -= hit->y;
+    w = hit;
+    if (!fChildren) break;
+  }
+  return result == HWND_DESKTOP && hwnd != HWND_DESKTOP ? NULLHANDLE : result;
+}

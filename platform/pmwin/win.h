@@ -1,0 +1,199 @@
+// Internals of the window services: the window and class tables, message queues and the
+// one lock that guards them. Window procedures are always called with the lock released.
+#pragma once
+
+#include <pm/pmwin.h>
+
+#include "common/clock.h"
+#include "display/driver.h"
+
+#include <cairo.h>
+#include <pthread.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pm::dos {
+TID CurrentTid();
+PID CurrentPid();
+}  // namespace pm::dos
+
+namespace pm::shared {
+HWND AllocateHandleBlock(uint32_t count);
+}  // namespace pm::shared
+
+namespace pm::win {
+
+struct Queue;
+
+struct Class {
+  std::string name;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG cbWindowData = 0;
+  display::SurfaceKind surfaceKind = display::SurfaceKind::Frame;  // when its windows are top-level
+};
+
+struct PresParam {
+  ULONG id;
+  std::vector<BYTE> data;
+};
+
+struct Timer {
+  HWND hwnd;
+  ULONG id;
+  ULONG interval;
+  clock::Millis due;
+};
+
+struct Window {
+  HWND hwnd = NULLHANDLE;
+  const Class* cls = nullptr;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG id = 0;
+  HWND parent = NULLHANDLE;
+  HWND owner = NULLHANDLE;
+  std::vector<HWND> children;  // in z-order, topmost first
+  LONG x = 0, y = 0, cx = 0, cy = 0;
+  std::string text;
+  std::vector<BYTE> words;  // class window data, padded so that a pointer fits at any valid index
+  std::vector<PresParam> presParams;
+  Queue* queue = nullptr;
+  TID tid = 0;
+  bool created = false;     // WM_CREATE accepted
+  bool destroying = false;
+  bool noActivate = false;  // popups (menus) take the focus without becoming the active window
+  // Update region as one merged rectangle in window coordinates.
+  bool hasUpdate = false;
+  RECTL update{};
+  // Top-level windows only: the backing image and the part of it not yet presented.
+  cairo_surface_t* image = nullptr;
+  bool hasDirty = false;
+  RECTL dirty{};
+};
+
+struct SentMessage {
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1, mp2;
+  std::function<void()> call;  // an operation marshalled onto the owner thread instead of a message
+  MRESULT result = nullptr;
+  bool started = false;
+  bool done = false;
+  bool abandoned = false;  // the sender was killed while waiting
+  int wakeFd = -1;         // the sender's wake-up descriptor
+};
+
+struct Queue {
+  HMQ hmq = NULLHANDLE;
+  HAB hab = NULLHANDLE;
+  TID tid = 0;
+  pthread_t thread{};
+  int wakeFd = -1;  // eventfd: written whenever something arrives for this queue
+  std::deque<QMSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quitPosted = false;
+  ULONG lastTime = 0;
+  POINTL lastPos{0, 0};
+  int sendDepth = 0;  // >0 while processing a message sent from another thread
+};
+
+// Everything shared between threads, guarded by `mutex`.
+struct State {
+  std::mutex mutex;
+  std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+  std::unordered_map<std::string, std::unique_ptr<Class>> classes;
+  std::vector<Queue*> queues;
+  std::vector<Timer> timers;
+  HWND focus = NULLHANDLE;
+  HWND active = NULLHANDLE;
+  HWND capture = NULLHANDLE;
+  HPOINTER pointer = NULLHANDLE;
+  HWND nextHandle = 0, handleLimit = 0;
+  HMQ nextQueueHandle = 0x100;
+  ULONG nextThreadTimerId = TID_USERMAX + 1;
+  // Double-click detection.
+  ULONG lastClickButton = 0;
+  clock::Millis lastClickTime = 0;
+  POINTL lastClickPos{0, 0};
+};
+
+State& S();
+using Guard = std::unique_lock<std::mutex>;
+
+// Lookups under the lock. Never keep the pointer across a call that may run a window procedure.
+Window* Find(HWND hwnd);
+Queue* CurrentQueue();  // the calling thread's queue, or nullptr
+HWND TopLevelOf(HWND hwnd);        // the window's ancestor whose parent is the desktop (lock held)
+HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active when hwnd gets the focus
+bool IsDescendant(HWND hwnd, HWND ancestor);  // hwnd == ancestor counts
+POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-level window's coordinates
+POINTL OriginOnDesktop(const Window* w);
+void WakeQueue(Queue* q);
+
+// Runs `fn` on the thread that owns hwnd and waits for it (directly when that is the caller).
+// Returns false if the window is gone. The lock must not be held.
+bool RunOnOwner(HWND hwnd, const std::function<void()>& fn);
+
+// Message machinery.
+MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // lock not held, owner thread
+bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Processes one pending item for the calling thread; returns the message to dispatch when one is due.
+enum class Fetch { Message, Quit, Nothing };
+Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, ULONG last);
+
+// Painting.
+void InvalidateLocked(Window* w, const RECTL& rect, bool includeChildren);
+void MarkDirtyLocked(Window* w, const RECTL& rectInWindow);
+bool NextPaintLocked(TID tid, HWND* hwnd);
+void PresentDirty(TID tid);
+void ResizeImageLocked(Window* w);
+std::vector<RECTL> VisibleRegionLocked(const Window* w);  // in window coordinates
+
+// Input from the driver, routed to the windows of the calling thread.
+void PumpDriverInput();
+
+// Timers.
+bool NextTimerLocked(TID tid, QMSG* out, clock::Millis now);
+std::optional<clock::Millis> NextTimerDeadlineLocked(TID tid);
+void RemoveTimersLocked(HWND hwnd);
+
+// Presentation parameters: the effective value with inheritance, lock held.
+const PresParam* FindPresParamLocked(const Window* w, ULONG id, bool inherit);
+std::string EffectiveFontLocked(const Window* w);
+
+// Window destruction bookkeeping (switch list and others).
+void NotifyDestroyed(HWND hwnd);
+
+// Top-level surfaces: made and unmade when a window becomes or stops being top-level.
+void AttachSurfaceLocked(Window* w);
+void DetachSurfaceLocked(Window* w);
+bool IsTopLevel(const Window* w);
+
+// Lets a control class say how its top-level windows are shown (menus as popups, dialogs as dialogs),
+// and mark a window as one that takes the focus without becoming active.
+void SetClassSurfaceKind(const char* className, display::SurfaceKind kind);
+void SetNoActivate(HWND hwnd, bool noActivate);
+
+// Pointers other than the system ones: images registered by the resource loader.
+struct PointerImage {
+  std::vector<uint32_t> argb;  // rows top to bottom
+  LONG width = 0, height = 0, hotX = 0, hotY = 0;
+};
+HPOINTER RegisterPointerImage(PointerImage image);
+const PointerImage* FindPointerImage(HPOINTER hptr);
+
+// Rectangle helpers.
+bool RectEmpty(const RECTL& r);
+RECTL Intersect(const RECTL& a, const RECTL& b);
+RECTL Union(const RECTL& a, const RECTL& b);
+void Subtract(std::vector<RECTL>& region, const RECTL& cut);
+
+}  // namespace pm::win

@@ -1,0 +1,433 @@
+// The user profile: values, strings and numbers, its file, damage, crashes and concurrent writers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pm/pmshapi.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "pmshapi/shl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pmtest::Channel;
+using pmtest::Child;
+using pmtest::ScopedEnv;
+
+std::vector<std::string>* gReports = nullptr;
+
+void RecordReport(const char* text) {
+  if (gReports) gReports->push_back(text);
+}
+
+// Each test has a profile of its own in a fresh directory, in a folder that does not exist yet.
+class Profile : public testing::Test {
+ protected:
+  Profile() {
+    char pattern[] = "/tmp/pm-profile-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    path_ = dir_ / "sub" / "profile.sqlite";
+    env_ = std::make_unique<ScopedEnv>("PM_PROFILE", path_.c_str());
+    gReports = &reports_;
+    pm::shl::SetProfileProblemReporter(RecordReport);
+  }
+  ~Profile() override {
+    pm::shl::SetProfileProblemReporter(nullptr);
+    gReports = nullptr;
+    env_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Points the process at another file, so that the connection to the profile is closed.
+  void LeaveProfile() {
+    ScopedEnv elsewhere("PM_PROFILE", (dir_ / "elsewhere.sqlite").c_str());
+    LONG ignored = PrfQueryProfileInt(HINI_USERPROFILE, "x", "y", 0);
+    (void)ignored;
+  }
+
+  static std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  fs::path dir_;
+  fs::path path_;
+  std::unique_ptr<ScopedEnv> env_;
+  std::vector<std::string> reports_;
+};
+
+std::vector<unsigned char> Query(PCSZ app, PCSZ key, ULONG capacity = 256, BOOL* result = nullptr) {
+  std::vector<unsigned char> buffer(capacity, 0xEE);
+  ULONG size = capacity;
+  BOOL ok = PrfQueryProfileData(HINI_USERPROFILE, app, key, buffer.data(), &size);
+  if (result) *result = ok;
+  if (!ok && !result) return {};
+  buffer.resize(size);
+  return buffer;
+}
+
+std::vector<unsigned char> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST_F(Profile, StoresBytesUnderApplicationAndKey) {
+  unsigned char record[44];
+  for (size_t i = 0; i < sizeof record; ++i) record[i] = static_cast<unsigned char>(i * 37);
+  record[5] = 0;
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", "Settings", record, sizeof record));
+  ULONG size = 0;
+  ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+  EXPECT_EQ(size, 44u);
+  EXPECT_EQ(Query("Quorvel", "Settings"), std::vector<unsigned char>(record, record + 44));
+  // The three profile handles name the one profile.
+  for (HINI hini : {HINI_PROFILE, HINI_SYSTEMPROFILE}) {
+    size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(hini, "Quorvel", "Settings", &size));
+    EXPECT_EQ(size, 44u);
+  }
+  EXPECT_FALSE(PrfQueryProfileSize(12345, "Quorvel", "Settings", &size));
+
+  // Replacing, a value of no bytes, and names that differ in case only.
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", "Settings", record, 3));
+  EXPECT_EQ(Query("Quorvel", "Settings"), std::vector<unsigned char>(record, record + 3));
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", "Empty", record, 0));
+  ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Empty", &size));
+  EXPECT_EQ(size, 0u);
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "quorvel", "settings", record, 1));
+  EXPECT_EQ(Query("Quorvel", "Settings").size(), 3u);
+
+  // Missing values leave the buffer alone.
+  BOOL ok = TRUE;
+  std::vector<unsigned char> missing = Query("Quorvel", "Nothing", 4, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(missing, std::vector<unsigned char>(4, 0xEE));
+  EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, "Nobody", "Settings", &size));
+}
+
+TEST_F(Profile, ABufferTooSmallGetsWhatFitsAndFalse) {
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "App", "Key", const_cast<char*>("0123456789"), 10));
+  BOOL ok = TRUE;
+  EXPECT_EQ(Query("App", "Key", 4, &ok), Bytes("0123"));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Query("App", "Key", 10, &ok), Bytes("0123456789"));
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(Profile, NullDataDeletesTheKeyAndANullKeyTheApplication) {
+  for (const char* key : {"One", "Two"}) {
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Doomed", key, "x"));
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Kept", key, "y"));
+  }
+  ULONG size;
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Doomed", "One", nullptr, 0));
+  EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, "Doomed", "One", &size));
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Doomed", "Two", &size));
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Doomed", "Two", nullptr));
+  EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, "Doomed", "Two", &size));
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Doomed", "Three", "z"));
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Doomed", nullptr, nullptr, 0));
+  EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, "Doomed", "Three", &size));
+  EXPECT_FALSE(PrfQueryProfileSize(HINI_USERPROFILE, "Doomed", nullptr, &size));
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Kept", "One", &size));
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Kept", "Two", &size));
+  EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, nullptr, "One", const_cast<char*>("x"), 1));
+  EXPECT_FALSE(PrfWriteProfileString(HINI_USERPROFILE, nullptr, "One", "x"));
+}
+
+TEST_F(Profile, NullNamesListApplicationsAndKeys) {
+  PrfWriteProfileString(HINI_USERPROFILE, "Beta", "k2", "v");
+  PrfWriteProfileString(HINI_USERPROFILE, "Alpha", "k1", "v");
+  PrfWriteProfileString(HINI_USERPROFILE, "Beta", "k1", "v");
+  EXPECT_EQ(Query(nullptr, nullptr), Bytes(std::string("Alpha\0Beta\0\0", 12)));
+  EXPECT_EQ(Query("Beta", nullptr), Bytes(std::string("k1\0k2\0\0", 7)));
+  ULONG size = 0;
+  ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Beta", nullptr, &size));
+  EXPECT_EQ(size, 7u);
+  char list[64];
+  EXPECT_EQ(PrfQueryProfileString(HINI_USERPROFILE, "Beta", nullptr, "none", list, sizeof list), 7u);
+  EXPECT_EQ(std::string(list, 7), std::string("k1\0k2\0\0", 7));
+}
+
+struct StringCase {
+  const char* name;
+  const char* stored;  // nullptr: no such key
+  const char* fallback;
+  ULONG capacity;
+  std::string text;
+  ULONG result;
+};
+
+class ProfileString : public Profile, public testing::WithParamInterface<StringCase> {};
+
+TEST_P(ProfileString, IsCopiedWithItsNulWithinTheBuffer) {
+  const StringCase& c = GetParam();
+  if (c.stored) {
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", c.stored));
+  }
+  std::vector<char> buffer(c.capacity + 1, '#');
+  EXPECT_EQ(PrfQueryProfileString(HINI_USERPROFILE, "App", "Key", c.fallback, buffer.data(), c.capacity),
+            c.result);
+  EXPECT_STREQ(buffer.data(), c.text.c_str());
+  EXPECT_EQ(buffer[c.capacity], '#') << "wrote past the buffer";
+  if (c.stored) {
+    ULONG size = 0;
+    ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "App", "Key", &size));
+    EXPECT_EQ(size, strlen(c.stored) + 1) << "stored with its NUL";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profile, ProfileString,
+    testing::Values(StringCase{"Stored", "hello", "dflt", 16, "hello", 6},
+                    StringCase{"Missing", nullptr, "dflt", 16, "dflt", 5},
+                    StringCase{"MissingWithoutDefault", nullptr, nullptr, 16, "", 1},
+                    StringCase{"EmptyStored", "", "dflt", 16, "", 1},
+                    StringCase{"CutToTheBuffer", "hello", "dflt", 4, "hel", 4},
+                    StringCase{"DefaultCutToTheBuffer", nullptr, "default", 3, "de", 3},
+                    StringCase{"CutBeforeASplitCharacter", "ab\xE2\x82\xAC", nullptr, 5, "ab", 3},
+                    StringCase{"WholeCharacterFits", "ab\xE2\x82\xAC", nullptr, 6, "ab\xE2\x82\xAC", 6}),
+    [](const testing::TestParamInfo<StringCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Profile, NumbersAreReadFromTheStoredText) {
+  struct Row {
+    const char* stored;
+    LONG expected;
+  };
+  const Row rows[] = {{"42", 42},
+                      {"-7", -7},
+                      {"  12abc", 12},
+                      {"abc", -1},
+                      {"", -1},
+                      {"+5", 5},
+                      {"99999999999", INT32_MAX},
+                      {"-99999999999", INT32_MIN}};
+  for (const Row& row : rows) {
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Number", row.stored));
+    EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "App", "Number", -1), row.expected)
+        << '"' << row.stored << '"';
+  }
+  EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "App", "Missing", 99), 99);
+  // Written as data without a NUL, a number is still read.
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "App", "Raw", const_cast<char*>("123"), 3));
+  EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "App", "Raw", -1), 123);
+}
+
+TEST_F(Profile, AMissingProfileIsCreatedForItsOwnerAlone) {
+  mode_t old = umask(0);
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "value"));
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(path_.parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  for (const fs::path& file : {path_, fs::path(path_.string() + "-wal")}) {
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(Profile, AnExistingProfileOpenToOthersIsClosedToThem) {
+  fs::create_directories(path_.parent_path());
+  { std::ofstream create(path_); }
+  chmod(path_.c_str(), 0644);
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "value"));
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+struct LocationCase {
+  const char* name;
+  const char* xdg;  // below the test directory; nullptr unset; a relative value is ignored
+  const char* home;
+  const char* expected;
+};
+
+class ProfileLocation : public Profile, public testing::WithParamInterface<LocationCase> {};
+
+TEST_P(ProfileLocation, FollowsTheConfigurationDirectory) {
+  const LocationCase& c = GetParam();
+  std::string xdg = c.xdg ? (c.xdg[0] == '/' ? (dir_.string() + c.xdg) : c.xdg) : "";
+  std::string home = dir_.string() + c.home;
+  ScopedEnv profile("PM_PROFILE", nullptr);
+  ScopedEnv config("XDG_CONFIG_HOME", c.xdg ? xdg.c_str() : nullptr);
+  ScopedEnv homeDir("HOME", home.c_str());
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "here"));
+  EXPECT_TRUE(fs::exists(dir_.string() + c.expected)) << c.expected;
+  LeaveProfile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profile, ProfileLocation,
+    testing::Values(LocationCase{"Xdg", "/xdg", "/home", "/xdg/quorvel/profile.sqlite"},
+                    LocationCase{"Home", nullptr, "/home", "/home/.config/quorvel/profile.sqlite"},
+                    LocationCase{"RelativeXdgIgnored", "relative", "/home",
+                                 "/home/.config/quorvel/profile.sqlite"}),
+    [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+// ---- Damage ----------------------------------------------------------------------------------------------
+
+enum class Damage { kNotADatabase, kDirectory, kDamagedPage };
+
+struct DamageCase {
+  const char* name;
+  Damage damage;
+};
+
+class DamagedProfile : public Profile, public testing::WithParamInterface<DamageCase> {
+ protected:
+  void Damage() {
+    fs::create_directories(path_.parent_path());
+    switch (GetParam().damage) {
+      case Damage::kNotADatabase: {
+        std::ofstream out(path_, std::ios::binary);
+        for (int i = 0; i < 200; ++i) out << "this is no database ";
+        break;
+      }
+      case Damage::kDirectory: fs::create_directory(path_); break;
+      case Damage::kDamagedPage: {
+        std::string value(3000, 'v');
+        for (int i = 0; i < 100; ++i) {
+          ASSERT_TRUE(
+              PrfWriteProfileString(HINI_USERPROFILE, "App", std::to_string(i).c_str(), value.c_str()));
+        }
+        LeaveProfile();
+        ASSERT_FALSE(fs::exists(path_.string() + "-wal")) << "all pages are in the main file";
+        std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(4096 * 3);
+        for (int i = 0; i < 4096 * 3; ++i) file.put(static_cast<char>(0xA5));
+        break;
+      }
+    }
+  }
+};
+
+TEST_P(DamagedProfile, IsReportedOnceAndLeftAlone) {
+  Damage();
+  const std::string before = fs::is_regular_file(path_) ? FileBytes(path_) : "";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "Missing", "Key", 77), 77);
+    char text[16];
+    PrfQueryProfileString(HINI_USERPROFILE, "App", "0", "dflt", text, sizeof text);
+    EXPECT_FALSE(PrfWriteProfileString(HINI_USERPROFILE, "App", "New", "value"));
+    EXPECT_FALSE(PrfWriteProfileData(HINI_USERPROFILE, "App", "0", nullptr, 0));
+  }
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_NE(reports_[0].find(path_.string()), std::string::npos) << reports_[0];
+  if (fs::is_regular_file(path_)) {
+    EXPECT_EQ(FileBytes(path_), before) << "the damaged profile was changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profile, DamagedProfile,
+                         testing::Values(DamageCase{"NotADatabase", Damage::kNotADatabase},
+                                         DamageCase{"Directory", Damage::kDirectory},
+                                         DamageCase{"DamagedPage", Damage::kDamagedPage}),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(Profile, AReportThatCallsBackIntoTheProfileDoesNotDeadlock) {
+  fs::create_directories(path_);  // unusable: a directory in the profile's place
+  Child child([](Channel& channel) {
+    pm::shl::SetProfileProblemReporter(
+        [](const char*) { PrfQueryProfileInt(HINI_USERPROFILE, "App", "Key", 0); });
+    PrfQueryProfileInt(HINI_USERPROFILE, "App", "Key", 0);
+    channel.Send(1);
+    return 0;
+  });
+  EXPECT_EQ(child.Receive(), 1u);
+  EXPECT_EQ(child.Join(), 0);
+}
+
+// ---- Crashes and concurrent writers ---------------------------------------------------------------------
+
+TEST_F(Profile, AWriterKilledMidStreamLosesNothingItHadWritten) {
+  Child writer([](Channel& channel) {
+    for (uint64_t i = 0;; ++i) {
+      std::string value = "value " + std::to_string(i);
+      if (!PrfWriteProfileString(HINI_USERPROFILE, "Crash", std::to_string(i).c_str(), value.c_str()))
+        return 2;
+      channel.Send(i);
+    }
+  });
+  uint64_t acknowledged = 0;
+  while (acknowledged < 40) {
+    std::optional<uint64_t> done = writer.Receive();
+    ASSERT_TRUE(done);
+    acknowledged = *done;
+  }
+  writer.Kill();
+  for (uint64_t i = 0; i <= acknowledged; ++i) {
+    char text[32] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, "Crash", std::to_string(i).c_str(), "lost", text, sizeof text);
+    ASSERT_EQ(std::string(text), "value " + std::to_string(i));
+  }
+  EXPECT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Crash", "after", "still writable"));
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(Profile, ProcessesWritingAtOnceAllLand) {
+  constexpr int kWriters = 4, kKeys = 40;
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.push_back(std::make_unique<Child>([w](Channel& channel) {
+      if (!channel.Receive()) return 2;
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = std::to_string(w) + "." + std::to_string(k);
+        if (!PrfWriteProfileString(HINI_USERPROFILE, "Race", key.c_str(), key.c_str())) return 3;
+        if (!PrfWriteProfileString(HINI_USERPROFILE, "Race", "shared", key.c_str())) return 4;
+      }
+      return 0;
+    }));
+  }
+  for (auto& writer : writers) writer->Send(1);
+  for (auto& writer : writers) EXPECT_EQ(writer->Join(), 0);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int k = 0; k < kKeys; ++k) {
+      std::string key = std::to_string(w) + "." + std::to_string(k);
+      char text[16] = "";
+      PrfQueryProfileString(HINI_USERPROFILE, "Race", key.c_str(), "lost", text, sizeof text);
+      ASSERT_EQ(std::string(text), key);
+    }
+  }
+  char last[16] = "";
+  PrfQueryProfileString(HINI_USERPROFILE, "Race", "shared", "lost", last, sizeof last);
+  EXPECT_NE(std::string(last).find('.'), std::string::npos) << last;
+}
+
+TEST_F(Profile, ThreadsWritingAtOnceAllLand) {
+  constexpr int kThreads = 4, kKeys = 50;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = std::to_string(t) + "." + std::to_string(k);
+        if (!PrfWriteProfileString(HINI_USERPROFILE, "Threads", key.c_str(), key.c_str())) ++failures;
+        if (PrfQueryProfileInt(HINI_USERPROFILE, "Threads", key.c_str(), -1) != t) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  ULONG size = 0;
+  ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Threads", nullptr, &size));
+  std::vector<unsigned char> keys = Query("Threads", nullptr, size);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), 0), kThreads * kKeys + 1);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The session's shared segments: naming, creation by one of many openers, robust locking, handles.
+#include <gtest/gtest.h>
+#include <pm/pmtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "common/shared.h"
+
+namespace {
+
+using pm::shared::AllocateHandleBlock;
+using pm::shared::kFirstWindowHandle;
+using pm::shared::Lock;
+using pm::shared::OpenSegment;
+using pm::shared::Platform;
+using pm::shared::SessionName;
+using pmtest::Channel;
+using pmtest::Child;
+using pmtest::CurrentTestName;
+using pmtest::ScopedEnv;
+using pmtest::ScopedSession;
+
+std::string SegmentFile(const std::string& base) {
+  return "/dev/shm/" + base + "-" + std::to_string(geteuid()) + "-" + SessionName();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// ---- Session names ---------------------------------------------------------------------------------------
+
+struct SessionCase {
+  const char* driver;
+  const char* display;
+  const char* session;
+  const char* expected;
+};
+
+class SessionNameTest : public testing::TestWithParam<SessionCase> {};
+
+TEST_P(SessionNameTest, NamesTheDesktop) {
+  const SessionCase& c = GetParam();
+  ScopedEnv driver("PM_DRIVER", c.driver);
+  ScopedEnv display("DISPLAY", c.display);
+  ScopedEnv session("PM_SESSION", c.session);
+  EXPECT_EQ(SessionName(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, SessionNameTest,
+                         testing::Values(SessionCase{"headless", ":0", "t1", "headless-t1"},
+                                         SessionCase{"headless", ":0", nullptr, "headless"},
+                                         SessionCase{"headless", ":0", "", "headless"},
+                                         SessionCase{nullptr, nullptr, "t1", "headless-t1"},
+                                         SessionCase{nullptr, ":0", "t1", "x:0"},
+                                         SessionCase{nullptr, ":0.0", nullptr, "x:0"},
+                                         SessionCase{nullptr, "unix:0.1", nullptr, "x:0"},
+                                         SessionCase{"x11", ":1", nullptr, "x:1"},
+                                         SessionCase{nullptr, "remote:10.0", nullptr, "xremote:10"}));
+
+TEST(Sessions, AreApart) {
+  // Escaping keeps sessions whose names differ only in characters a segment name cannot hold apart.
+  const std::string base = CurrentTestName();
+  const std::vector<std::string> sessions = {base + "-a", base + "-a/b", base + "-a%2Fb", base + "-a_b"};
+  auto removeAll = [&] {
+    for (const std::string& name : sessions) {
+      ScopedEnv session("PM_SESSION", name.c_str());
+      PmTestRemoveSession();
+    }
+  };
+  removeAll();
+  for (uint32_t round = 0; round < 2; ++round) {
+    for (const std::string& name : sessions) {
+      ScopedEnv session("PM_SESSION", name.c_str());
+      EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle + round) << name;
+    }
+  }
+  removeAll();
+}
+
+// ---- Window handles --------------------------------------------------------------------------------------
+
+using Block = std::pair<HWND, uint32_t>;  // first handle, count
+
+void ExpectDisjoint(std::vector<Block> blocks) {
+  std::sort(blocks.begin(), blocks.end());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_GE(blocks[i].first, kFirstWindowHandle);
+    if (i > 0) {
+      ASSERT_GE(blocks[i].first, blocks[i - 1].first + blocks[i - 1].second) << "block " << i;
+    }
+  }
+}
+
+TEST(HandleBlocks, FollowEachOtherFromTheFirstFreeHandle) {
+  ScopedSession session(CurrentTestName());
+  EXPECT_EQ(AllocateHandleBlock(0), NULLHANDLE);
+  EXPECT_EQ(AllocateHandleBlock(5), kFirstWindowHandle);
+  EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle + 5);
+  EXPECT_EQ(AllocateHandleBlock(3), kFirstWindowHandle + 6);
+}
+
+TEST(HandleBlocks, RunOutRatherThanWrap) {
+  ScopedSession session(CurrentTestName());
+  HWND first = AllocateHandleBlock(1);
+  uint32_t left = UINT32_MAX - first;  // first + 1 .. UINT32_MAX
+  EXPECT_EQ(AllocateHandleBlock(left + 1), NULLHANDLE);
+  EXPECT_EQ(AllocateHandleBlock(left), first + 1);
+  EXPECT_EQ(AllocateHandleBlock(1), NULLHANDLE);
+  EXPECT_EQ(AllocateHandleBlock(1), NULLHANDLE);
+}
+
+TEST(HandleBlocks, ThreadsAllocatingAtOnceNeverShare) {
+  constexpr int kThreads = 4, kBlocks = 2000;
+  std::vector<std::vector<Block>> results(kThreads);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int b = 0; b < kBlocks; ++b) {
+        uint32_t count = b % 7 + 1;
+        results[t].emplace_back(AllocateHandleBlock(count), count);
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  std::vector<Block> all;
+  for (const auto& result : results) all.insert(all.end(), result.begin(), result.end());
+  ExpectDisjoint(all);
+}
+
+TEST(HandleBlocks, ProcessesAllocatingAtOnceNeverShare) {
+  constexpr int kChildren = 3, kBlocks = 1500;
+  std::vector<std::unique_ptr<Child>> children;
+  for (int c = 0; c < kChildren; ++c) {
+    children.push_back(std::make_unique<Child>([](Channel& channel) {
+      if (!channel.Receive()) return 2;  // everybody starts at once
+      std::vector<uint64_t> blocks;
+      for (int b = 0; b < kBlocks; ++b) {
+        uint32_t count = b % 5 + 1;
+        HWND first = AllocateHandleBlock(count);
+        if (first == NULLHANDLE) return 3;
+        blocks.push_back(uint64_t{first} << 32 | count);
+      }
+      for (uint64_t block : blocks) channel.Send(block);
+      return 0;
+    }));
+  }
+  for (auto& child : children) child->Send(1);
+  std::vector<Block> all;
+  for (int b = 0; b < kBlocks; ++b) all.emplace_back(AllocateHandleBlock(2), 2);
+  for (auto& child : children) {
+    for (int b = 0; b < kBlocks; ++b) {
+      std::optional<uint64_t> block = child->Receive();
+      ASSERT_TRUE(block);
+      all.emplace_back(static_cast<HWND>(*block >> 32), static_cast<uint32_t>(*block));
+    }
+    EXPECT_EQ(child->Join(), 0);
+  }
+  ExpectDisjoint(all);
+}
+
+// ---- Segments --------------------------------------------------------------------------------------------
+
+struct Counter {
+  std::atomic<uint32_t> initialised;
+  uint32_t magic;
+};
+
+void InitCounter(void* data) {
+  auto* counter = new (data) Counter{};
+  counter->initialised.fetch_add(1);
+  counter->magic = 0xC0FFEE;
+}
+
+TEST(Segments, OneOfManySimultaneousOpenersCreatesIt) {
+  ScopedSession session(CurrentTestName());
+  constexpr int kChildren = 4;
+  std::vector<std::unique_ptr<Child>> children;
+  for (int c = 0; c < kChildren; ++c) {
+    children.push_back(std::make_unique<Child>([](Channel& channel) {
+      if (!channel.Receive()) return 2;
+      bool created = false;
+      auto* counter = static_cast<Counter*>(OpenSegment("race", sizeof(Counter), InitCounter, &created));
+      if (!counter) return 3;
+      channel.Send(created);
+      channel.Send(counter->initialised.load());
+      channel.Send(counter->magic);
+      return 0;
+    }));
+  }
+  for (auto& child : children) child->Send(1);
+  int creators = 0;
+  for (auto& child : children) {
+    std::optional<uint64_t> created = child->Receive(), initialised = child->Receive(),
+                            magic = child->Receive();
+    ASSERT_TRUE(created && initialised && magic);
+    creators += static_cast<int>(*created);
+    EXPECT_EQ(*initialised, 1u);
+    EXPECT_EQ(*magic, 0xC0FFEEu);
+    EXPECT_EQ(child->Join(), 0);
+  }
+  EXPECT_EQ(creators, 1);
+  bool created = true;
+  auto* counter = static_cast<Counter*>(OpenSegment("race", sizeof(Counter), InitCounter, &created));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(counter->initialised.load(), 1u);
+}
+
+Channel* gHangingChannel = nullptr;
+
+TEST(Segments, ACreatorThatDiesWhileInitialisingLeavesTheWorkToTheNext) {
+  ScopedSession session(CurrentTestName());
+  Child creator([](Channel& channel) {
+    gHangingChannel = &channel;
+    OpenSegment(
+        "halfmade", sizeof(Counter),
+        [](void* data) {
+          new (data) Counter{};
+          static_cast<Counter*>(data)->initialised = 1;
+          gHangingChannel->Send(1);
+          gHangingChannel->Receive();
+        },
+        nullptr);
+    return 0;
+  });
+  ASSERT_EQ(creator.Receive(), 1u);
+  creator.Kill();
+  bool created = false;
+  auto* counter = static_cast<Counter*>(OpenSegment("halfmade", sizeof(Counter), InitCounter, &created));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(counter->initialised.load(), 1u);  // started over from zeros, not from the dead creator's state
+  EXPECT_EQ(counter->magic, 0xC0FFEEu);
+}
+
+TEST(Segments, RefuseBadNamesAndAnotherSize) {
+  ScopedSession session(CurrentTestName());
+  for (const char* name : {static_cast<const char*>(nullptr), "", "Upper", "has-dash", "a/b",
+                           "a_name_that_is_longer_than_32_chars"}) {
+    EXPECT_EQ(OpenSegment(name, 64, nullptr, nullptr), nullptr) << (name ? name : "(null)");
+  }
+  EXPECT_EQ(OpenSegment("zero", 0, nullptr, nullptr), nullptr);
+  // Made by another process with one size, asked for with another.
+  Child maker([](Channel&) { return OpenSegment("sized", 64, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_EQ(maker.Join(), 0);
+  EXPECT_EQ(OpenSegment("sized", 128, nullptr, nullptr), nullptr);
+  bool created = true;
+  EXPECT_NE(OpenSegment("sized", 64, nullptr, &created), nullptr);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(OpenSegment("sized", 128, nullptr, nullptr), nullptr);
+}
+
+TEST(Segments, AreTheOwnersAlone) {
+  ScopedSession session(CurrentTestName());
+  mode_t old = umask(0);
+  ASSERT_NE(Platform(), nullptr);
+  ASSERT_NE(OpenSegment("modes", 8, nullptr, nullptr), nullptr);
+  umask(old);
+  for (const char* base : {"pm", "modes"}) {
+    struct stat st;
+    ASSERT_EQ(stat(SegmentFile(base).c_str(), &st), 0) << SegmentFile(base);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << base;
+    EXPECT_EQ(st.st_uid, geteuid());
+  }
+}
+
+TEST(Segments, AHolderKilledWithTheLockLeavesItUsable) {
+  ScopedSession session(CurrentTestName());
+  Child holder([](Channel& channel) {
+    Lock lock(&Platform()->mutex);
+    channel.Send(lock ? 1 : 0);
+    channel.Receive();
+    return 0;
+  });
+  ASSERT_EQ(holder.Receive(), 1u);
+  holder.Kill();
+  // The next locker runs in a child, so that a lock that never comes back ends there, not in a hung test.
+  Child next([](Channel& channel) {
+    {
+      Lock first(&Platform()->mutex);
+      channel.Send(static_cast<bool>(first));
+      channel.Send(first.Recovered());
+    }
+    Lock second(&Platform()->mutex);
+    channel.Send(static_cast<bool>(second));
+    channel.Send(second.Recovered());
+    return 0;
+  });
+  EXPECT_EQ(next.Receive(), 1u);
+  EXPECT_EQ(next.Receive(), 1u) << "the first locker learns that the holder died";
+  EXPECT_EQ(next.Receive(), 1u);
+  EXPECT_EQ(next.Receive(), 0u);
+  EXPECT_EQ(next.Join(), 0);
+  Lock lock(&Platform()->mutex);
+  EXPECT_TRUE(lock);
+  EXPECT_FALSE(lock.Recovered());
+}
+
+TEST(Segments, RemovingTheSessionUnlinksEverySegmentOfItAndNoOther) {
+  ASSERT_NE(Platform(), nullptr);
+  const std::string outer = SegmentFile("pm");
+  ScopedSession session(CurrentTestName());
+  ASSERT_NE(Platform(), nullptr);
+  ASSERT_NE(OpenSegment("mine", 8, nullptr, nullptr), nullptr);
+  Child other([](Channel&) { return OpenSegment("theirs", 8, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_EQ(other.Join(), 0);
+  for (const char* base : {"pm", "mine", "theirs"}) EXPECT_TRUE(Exists(SegmentFile(base))) << base;
+  PmTestRemoveSession();
+  for (const char* base : {"pm", "mine", "theirs"}) EXPECT_FALSE(Exists(SegmentFile(base))) << base;
+  EXPECT_TRUE(Exists(outer));
+  // The next use starts a fresh session.
+  EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle);
+}
+
+}  // namespace
