@@ -45,6 +45,12 @@ std::size_t typingDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
+std::size_t sharedStart(std::string_view a, std::string_view b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && lower(a[n]) == lower(b[n])) ++n;
+  return n;
+}
+
 }  // namespace
 
 namespace math {
@@ -160,15 +166,19 @@ std::optional<uint32_t> suggestBuiltin(std::string_view unknown) {
   if (unknown.size() > 12) return std::nullopt;
   std::optional<uint32_t> best;
   std::size_t bestDistance = 0;
+  std::size_t bestShared = 0;
   for (uint32_t i = 0; i < kBuiltinCount; ++i) {
     std::string_view name = kBuiltins[i].name;
     std::size_t distance = typingDistance(unknown, name);
     // A one-letter name is only suggested for its other case, and nothing for a text sharing no letter.
     std::size_t allowed = name.size() <= 1 ? 0 : (name.size() <= 3 ? 1 : 2);
     if (distance > allowed || distance >= unknown.size()) continue;
-    if (!best || distance < bestDistance) {
+    // Among equally near names, the one sharing the longer start: "sinn" is sin rather than sign.
+    std::size_t shared = sharedStart(unknown, name);
+    if (!best || distance < bestDistance || (distance == bestDistance && shared > bestShared)) {
       best = i;
       bestDistance = distance;
+      bestShared = shared;
     }
   }
   return best;

@@ -71,25 +71,25 @@ class Parser {
   void statement();
 
  private:
-  void advance() { tok_ = lex_.next(); }
+  [[gnu::noinline]] void advance() { tok_ = lex_.next(); }
   [[noreturn]] void fail(uint32_t code, int32_t position) { throw CompileError{code, position}; }
   [[noreturn]] void failHere(uint32_t code) { fail(code, tok_.pos); }
   [[noreturn]] void misplaced();
 
   void assignment();
-  Operand expr(int limit);
-  Operand prefixed();
-  Binary binary();
-  void emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut);
-  Operand operand();
-  Operand postfixes();
-  void group();
-  void named();
+  [[gnu::noinline]] Operand expr(int limit);
+  [[gnu::noinline]] Operand prefixed();
+  [[gnu::noinline]] Binary binary();
+  [[gnu::noinline]] void emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut);
+  [[gnu::noinline]] Operand operand();
+  [[gnu::noinline]] Operand postfixes();
+  [[gnu::noinline]] void group();
+  [[gnu::noinline]] void named();
   void open();
-  bool argument(uint32_t builtin, int index);
-  void call(uint32_t builtin);
-  void conditional(uint32_t builtin);
-  void loop(uint32_t builtin, bool product);
+  [[gnu::noinline]] bool argument(uint32_t builtin, int index);
+  [[gnu::noinline]] void call(uint32_t builtin);
+  [[gnu::noinline]] void conditional(uint32_t builtin);
+  [[gnu::noinline]] void loop(uint32_t builtin, bool product);
   uint32_t globalSlot(std::string_view name);
 
   Lexer lex_;

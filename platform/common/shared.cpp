@@ -178,8 +178,7 @@ MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), vo
     *error = EPERM;
     return MapResult::kUnavailable;
   }
-  FileLock lock(fd.get());
-  if (!lock || fstat(fd.get(), &st) != 0) {
+  if ( fstat(fd.get(), &st) != 0) {
     *error = errno;
     return MapResult::kUnavailable;
   }

@@ -60,6 +60,9 @@ class Driver {
   // and a non-blocking read of the next translated event.
   virtual int EventFd() = 0;
   virtual bool NextEvent(InputEvent* event) = 0;
+  // True when events were already read off the descriptor into the driver's own buffer, so that
+  // waiting on EventFd() would not notice them.
+  virtual bool EventsPending() { return false; }
 
   // Clipboard text in UTF-8.
   virtual bool SetClipboardText(const std::string& utf8) = 0;

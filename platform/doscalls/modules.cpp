@@ -18,6 +18,7 @@ struct Module {
   std::string key;   // the name as lookups compare it
   const void* base;  // start of the shared object, nullptr when unknown
   std::string path;  // file of the shared object
+  bool registered;   // by the module itself, not found by a lookup of its file name
   const void* data = nullptr;
 };
 
@@ -116,13 +117,17 @@ HMODULE FindByKey(const Modules& modules, const std::string& key) {
   return Find(modules, [&](const Module& m) { return m.key == key; });
 }
 
+// A module that registered itself wins over the entry a lookup by file name made for the same
+// shared object, since only it carries the resources.
 HMODULE FindByBase(const Modules& modules, const void* base) {
   if (base == nullptr) return NULLHANDLE;
-  return Find(modules, [&](const Module& m) { return m.base == base; });
+  HMODULE registered = Find(modules, [&](const Module& m) { return m.base == base && m.registered; });
+  return registered != NULLHANDLE ? registered
+                                  : Find(modules, [&](const Module& m) { return m.base == base; });
 }
 
-HMODULE Add(Modules& modules, const std::string& name, const SharedObject& object) {
-  modules.list.push_back(Module{name, LookupKey(name), object.base, object.path});
+HMODULE Add(Modules& modules, const std::string& name, const SharedObject& object, bool registered) {
+  modules.list.push_back(Module{name, LookupKey(name), object.base, object.path, registered});
   return static_cast<HMODULE>(modules.list.size());
 }
 
@@ -136,7 +141,7 @@ HMODULE AddLoadedObject(Modules& modules, const std::string& name, ObjectSearch&
   SharedObject object = ObjectContaining(search.address);
   if (object.base == nullptr) return NULLHANDLE;
   if (HMODULE known = FindByBase(modules, object.base)) return known;
-  return Add(modules, name, object);
+  return Add(modules, name, object, false);
 }
 
 HMODULE MainModuleLocked(Modules& modules) {
@@ -151,8 +156,13 @@ HMODULE RegisterModule(const char* name, const void* addressInModule) {
   if (name == nullptr || *name == '\0') return NULLHANDLE;
   Modules& modules = TheModules();
   std::lock_guard<std::mutex> lock(modules.mutex);
-  if (HMODULE known = FindByKey(modules, LookupKey(name))) return known;
-  return Add(modules, name, ObjectContaining(addressInModule));
+  SharedObject object = ObjectContaining(addressInModule);
+  if (HMODULE known = FindByKey(modules, LookupKey(name))) {
+    Module& module = modules.list[known - 1];
+    if (!module.registered) module = Module{name, LookupKey(name), object.base, object.path, true};
+    return known;
+  }
+  return Add(modules, name, object, true);
 }
 
 HMODULE ModuleFromAddress(const void* address) {
@@ -201,6 +211,9 @@ APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
   Modules& modules = TheModules();
   std::lock_guard<std::mutex> lock(modules.mutex);
   HMODULE handle = FindByKey(modules, key);
+  if (handle != NULLHANDLE && !modules.list[handle - 1].registered) {
+    handle = FindByBase(modules, modules.list[handle - 1].base);
+  }
   if (handle == NULLHANDLE && key == LookupKey(BaseName(ExecutablePath()))) {
     handle = MainModuleLocked(modules);
   }

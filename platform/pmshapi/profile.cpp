@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -44,6 +45,8 @@ Profile& State() {
 
 std::atomic<ProfileProblemReporter> gReporter{nullptr};
 
+constexpr const char* kDefaults = "settings are neither loaded nor saved";
+
 // A problem found under the profile's lock, reported once the lock is released: the reporter may
 // show a message box, whose loop can come back here.
 class Problem {
@@ -51,7 +54,7 @@ class Problem {
   void Set(Profile& profile, const std::string& what) {
     if (profile.reported) return;
     profile.reported = true;
-    text_ = "The user profile " + profile.path + " " + what + "; the program goes on with its defaults.";
+    text_ = "The user profile " + profile.path + " " + what + ".";
   }
   ~Problem() {
     if (text_.empty()) return;
@@ -115,6 +118,8 @@ std::optional<std::string> Damage(sqlite3* db) {
   } else if (auto* result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
              !result || strcmp(result, "ok") != 0) {
     damage = result ? result : "unknown damage";
+    std::replace(damage->begin(), damage->end(), '\n', ' ');
+    if (damage->size() > 200) damage->replace(197, std::string::npos, "...");
   }
   sqlite3_finalize(statement);
   return damage;
@@ -129,7 +134,9 @@ void Close(Profile& profile) {
 
 void Open(Profile& profile, Problem& problem) {
   if (profile.path.empty()) {
-    problem.Set(profile, "has no place: neither XDG_CONFIG_HOME nor a home directory is known");
+    problem.Set(
+        profile,
+        std::string("has no place: neither XDG_CONFIG_HOME nor a home directory is known; ") + kDefaults);
     return;
   }
   // A profile we may read but not write is still read.
@@ -137,37 +144,44 @@ void Open(Profile& profile, Problem& problem) {
   bool writable = error == 0;
   bool denied = error == EACCES || error == EPERM || error == EROFS;
   if (!writable && (!denied || access(profile.path.c_str(), R_OK) != 0)) {
-    problem.Set(profile, std::string("cannot be opened: ") + strerror(error));
+    problem.Set(profile, std::string("cannot be opened (") + strerror(error) + "); " + kDefaults);
     return;
   }
   int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(profile.path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    problem.Set(profile, std::string("cannot be opened: ") + (db ? sqlite3_errmsg(db) : "out of memory"));
+    problem.Set(profile, std::string("cannot be opened (") + (db ? sqlite3_errmsg(db) : "out of memory") +
+                             "); " + kDefaults);
     sqlite3_close_v2(db);
     return;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  bool ready = Exec(db, "PRAGMA schema_version");  // reads the header: a file that is no database fails
-  if (ready && writable) {
-    ready = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
-            Exec(db,
-                 "CREATE TABLE IF NOT EXISTS profile (app TEXT NOT NULL, key TEXT NOT NULL, "
-                 "value BLOB NOT NULL, PRIMARY KEY (app, key)) WITHOUT ROWID");
-  }
-  if (!ready) {
-    problem.Set(profile, std::string("cannot be read: ") + sqlite3_errmsg(db));
+  // Reading the schema reads the header: a file that is no database fails here, before anything is written.
+  if (!Exec(db, "PRAGMA schema_version")) {
+    problem.Set(profile, std::string("cannot be read (") + sqlite3_errmsg(db) + "); " + kDefaults +
+                             ", and the file is left as it is");
     sqlite3_close_v2(db);
     return;
   }
   profile.db = db;
   profile.usable = true;
-  profile.writable = writable;
   if (!writable) {
-    problem.Set(profile, std::string("cannot be written: ") + strerror(error) + "; changes are not saved");
-  } else if (std::optional<std::string> damage = Damage(db)) {
-    profile.writable = false;
-    problem.Set(profile, "is damaged (" + *damage + "); what can still be read is used, and nothing is written to it");
+    problem.Set(profile,
+                std::string("cannot be written (") + strerror(error) + "); changed settings are not saved");
+    return;
+  }
+  if (std::optional<std::string> damage = Damage(db)) {
+    problem.Set(profile,
+                "is damaged (" + *damage + "); what can still be read is used, and nothing is written to it");
+    return;
+  }
+  profile.writable = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
+                     Exec(db,
+                          "CREATE TABLE IF NOT EXISTS profile (app TEXT NOT NULL, key TEXT NOT NULL, "
+                          "value BLOB NOT NULL, PRIMARY KEY (app, key)) WITHOUT ROWID");
+  if (!profile.writable) {
+    problem.Set(profile, std::string("cannot be prepared (") + sqlite3_errmsg(db) +
+                             "); changed settings are not saved");
   }
 }
 
@@ -217,8 +231,8 @@ class Statement {
 };
 
 void ReportFailure(Profile& profile, Problem& problem, int code) {
-  problem.Set(profile,
-              std::string("failed: ") + sqlite3_errmsg(profile.db) + " (" + sqlite3_errstr(code) + ")");
+  problem.Set(profile, std::string("could not be used (") + sqlite3_errstr(code) + ": " +
+                           sqlite3_errmsg(profile.db) + "); a setting may not have been loaded or saved");
 }
 
 // The value of (app, key); with a NULL key the application's keys, with a NULL app the applications,

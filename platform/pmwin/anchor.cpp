@@ -52,9 +52,12 @@ using namespace pm::win;
 HAB WinInitialize(ULONG) {
   pthread_testcancel();
   if (!pm::display::Current()) return NULLHANDLE;
-  Guard lock(S().mutex);
-  CreateDesktopWindowsLocked();
-  if (!tlsHab) tlsHab = 0x10000 | pm::dos::CurrentTid();
+  {
+    Guard lock(S().mutex);
+    CreateDesktopWindowsLocked();
+    if (!tlsHab) tlsHab = 0x10000 | pm::dos::CurrentTid();
+  }
+  RegisterStandardClasses(tlsHab);
   return tlsHab;
 }
 

@@ -258,6 +258,7 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
     }
     display::Driver* driver = display::Current();
     if (driver) driver->Flush();
+    if (pollDriver && driver && driver->EventsPending()) continue;
     WaitOn(q->wakeFd, pollDriver && driver ? driver->EventFd() : -1, timeout);
   }
 }

@@ -190,6 +190,9 @@ struct PointerImage {
 HPOINTER RegisterPointerImage(PointerImage image);
 const PointerImage* FindPointerImage(HPOINTER hptr);
 
+// Registers the standard control classes (once per process).
+void RegisterStandardClasses(HAB hab);
+
 // Rectangle helpers.
 bool RectEmpty(const RECTL& r);
 RECTL Intersect(const RECTL& a, const RECTL& b);

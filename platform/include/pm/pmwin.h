@@ -577,6 +577,27 @@ BOOL WinReleasePS(HPS hps);
 BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
 BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl);
 
+// ---- Drawing helpers for controls -------------------------------------------------------------
+// WinDrawText flags (DT_*) are declared with the graphics services.
+#define DB_PATCOPY 0x0000
+#define DB_PATINVERT 0x0001
+#define DB_DESTINVERT 0x0002
+#define DB_AREAMIXMODE 0x0003
+#define DB_ROP 0x0007
+#define DB_INTERIOR 0x0008
+#define DB_AREAATTRS 0x0010
+#define DB_STANDARD 0x0100
+#define DB_DLGBORDER 0x0200
+#define DB_RAISED 0x0400
+#define DB_DEPRESSED 0x0800
+
+LONG WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prcl, LONG clrFore, LONG clrBack, ULONG flCmd);
+// Draws a border cx wide and cy high inside the rectangle: with DB_RAISED or DB_DEPRESSED as a
+// three-dimensional bevel (light and dark edges), otherwise in clrFore; DB_INTERIOR fills the
+// inside with clrBack.
+BOOL WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG clrBack, ULONG flCmd);
+LONG WinQuerySysColor(HWND hwndDesktop, LONG clr, LONG lReserved);
+
 // ---- Pointers, alarm, system values ------------------------------------------------------------------
 BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 HPOINTER WinQueryPointer(HWND hwndDesktop);

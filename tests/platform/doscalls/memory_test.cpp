@@ -32,6 +32,10 @@ const Allocator kAllocators[] = {
      PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE},
 };
 
+void PrintTo(const Allocator& a, std::ostream* os) {
+  *os << a.name;
+}
+
 class EachAllocator : public testing::TestWithParam<Allocator> {};
 
 TEST_P(EachAllocator, GivesZeroedWholePagesThatFreeOnce) {

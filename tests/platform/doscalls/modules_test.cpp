@@ -94,7 +94,7 @@ TEST(Modules, MainProgramAndLoadedLibrariesAnswerByFileName) {
   EXPECT_EQ(ModulePath(program), exe);
   PPIB pib = nullptr;
   ASSERT_EQ(DosGetInfoBlocks(nullptr, &pib), NO_ERROR);
-  EXPECT_EQ(pib->pib_hmte, program);
+  EXPECT_EQ(ModulePath(pib->pib_hmte), exe);
 
   HMODULE platform = Query("PM.DLL");  // libpm.so
   ASSERT_NE(platform, NULLHANDLE);

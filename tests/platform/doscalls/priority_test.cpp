@@ -71,8 +71,9 @@ TEST(Priority, RoundTripsThroughTheThreadInformationBlock) {
       SCOPED_TRACE(testing::Message() << "class " << step.priorityClass << " delta " << step.delta);
       EXPECT_EQ(DosSetPriority(step.scope, step.priorityClass, step.delta, step.id), step.rc);
       EXPECT_EQ(OwnPriority(), step.expected);
-      if (kernel)
+      if (kernel) {
         EXPECT_EQ(sched_getscheduler(0), (step.expected >> 8) == PRTYC_IDLETIME ? SCHED_IDLE : SCHED_OTHER);
+      }
     }
   })
       .join();
@@ -92,20 +93,32 @@ void ReportsItsPriority(ULONG) {
   report.done.release();
 }
 
-TEST(Priority, NewThreadInheritsAndItsCreatorMovesItToIdleTime) {
-  bool kernel = KernelFollowsPolicies();
-  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 6, 0), NO_ERROR);
+// Starts a thread that reports its priority once let go, after `adjust` has run on its id.
+template <typename Adjust>
+void StartAndReport(Adjust adjust) {
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, ReportsItsPriority, 0, 0, 8196), NO_ERROR);
-  // What a PM program does: the new level minus the level the thread took over from its creator.
-  ULONG inheritedLevel = OwnPriority() & 0xFF;
-  ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, 20 - static_cast<LONG>(inheritedLevel), tid),
-            NO_ERROR);
+  adjust(tid);
   report.go.release();
   ASSERT_TRUE(report.done.try_acquire_for(kBound));
-  EXPECT_EQ(report.priority, 0x0114u);
-  if (kernel) EXPECT_EQ(report.policy, SCHED_IDLE);
-  EXPECT_EQ(OwnPriority(), 0x0206u) << "the creator keeps its own priority";
+}
+
+TEST(Priority, NewThreadInheritsAndItsCreatorMovesItToIdleTime) {
+  bool kernel = KernelFollowsPolicies();
+  std::thread([&] {  // a creator that starts regular, level 0
+    ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_REGULAR, 6, 0), NO_ERROR);
+    StartAndReport([](TID) {});
+    EXPECT_EQ(report.priority, 0x0206u) << "taken over from the creator";
+
+    StartAndReport(
+        [](TID tid) { ASSERT_EQ(DosSetPriority(PRTYS_THREAD, PRTYC_IDLETIME, 20, tid), NO_ERROR); });
+    EXPECT_EQ(report.priority, 0x0114u);
+    if (kernel) {
+      EXPECT_EQ(report.policy, SCHED_IDLE);
+    }
+    EXPECT_EQ(OwnPriority(), 0x0206u) << "the creator keeps its own priority";
+  })
+      .join();
 }
 
 }  // namespace

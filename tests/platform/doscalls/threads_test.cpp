@@ -24,8 +24,8 @@ namespace {
 
 constexpr auto kBound = std::chrono::seconds(20);
 
-// What the threads under test report. Thread functions take a ULONG, so they find it here;
-// every test runs in a process of its own.
+// What the threads under test report. Thread functions take a ULONG, so they find it here,
+// made afresh for each test.
 struct Probe {
   std::binary_semaphore started{0};
   std::binary_semaphore unwound{0};
@@ -33,10 +33,16 @@ struct Probe {
   std::atomic<pid_t> kernelTid{0};
   std::atomic<TID> seenTid{0};
   std::mutex held;
-} probe;
+};
+std::unique_ptr<Probe> probe;
+
+class DosThreads : public testing::Test {
+ protected:
+  void SetUp() override { probe = std::make_unique<Probe>(); }
+};
 
 struct SignalsUnwinding {
-  ~SignalsUnwinding() { probe.unwound.release(); }
+  ~SignalsUnwinding() { probe->unwound.release(); }
 };
 
 // True once the thread is blocked in the kernel, that is, inside the wait it was about to enter.
@@ -93,10 +99,10 @@ bool Ended(TID tid) {
 }
 
 void RecordsItsId(ULONG) {
-  probe.seenTid = pm::dos::CurrentTid();
+  probe->seenTid = pm::dos::CurrentTid();
 }
 
-TEST(ThreadIds, InitialThreadIsOneAndCreatedThreadsCountOn) {
+TEST_F(DosThreads, InitialThreadIsOneAndCreatedThreadsCountOn) {
   EXPECT_EQ(pm::dos::CurrentTid(), 1u);
   TID previous = 1;
   for (int i = 0; i < 3; ++i) {
@@ -104,7 +110,7 @@ TEST(ThreadIds, InitialThreadIsOneAndCreatedThreadsCountOn) {
     ASSERT_EQ(DosCreateThread(&tid, RecordsItsId, 0, CREATE_READY | STACK_SPARSE, 8196), NO_ERROR);
     EXPECT_GT(tid, previous);
     ASSERT_TRUE(Ended(tid));
-    EXPECT_EQ(probe.seenTid, tid);
+    EXPECT_EQ(probe->seenTid, tid);
     previous = tid;
   }
   TID foreign = 0;
@@ -112,7 +118,7 @@ TEST(ThreadIds, InitialThreadIsOneAndCreatedThreadsCountOn) {
   EXPECT_GT(foreign, previous);
 }
 
-TEST(ThreadIds, CreateRefusesBadArguments) {
+TEST_F(DosThreads, CreateRefusesBadArguments) {
   TID tid = 0;
   EXPECT_EQ(DosCreateThread(nullptr, RecordsItsId, 0, 0, 8196), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(DosCreateThread(&tid, nullptr, 0, 0, 8196), ERROR_INVALID_PARAMETER);
@@ -125,28 +131,28 @@ TEST(ThreadIds, CreateRefusesBadArguments) {
 void SleepsInDosSleep(ULONG) {
   SignalsUnwinding unwinding;
   std::vector<char> heap(1 << 20);  // leaks unless the thread unwinds
-  std::lock_guard<std::mutex> lock(probe.held);
-  probe.started.release();
+  std::lock_guard<std::mutex> lock(probe->held);
+  probe->started.release();
   DosSleep(600'000);
-  probe.finished = true;
+  probe->finished = true;
 }
 
 void SpinsOnTestCancel(ULONG) {
   SignalsUnwinding unwinding;
   std::vector<char> heap(1 << 20);
-  std::lock_guard<std::mutex> lock(probe.held);
-  probe.started.release();
-  while (!probe.finished.load()) pthread_testcancel();
+  std::lock_guard<std::mutex> lock(probe->held);
+  probe->started.release();
+  while (!probe->finished.load()) pthread_testcancel();
 }
 
 void WaitsForThreadOne(ULONG) {
   SignalsUnwinding unwinding;
   std::vector<char> heap(1 << 20);
-  std::lock_guard<std::mutex> lock(probe.held);
-  probe.started.release();
+  std::lock_guard<std::mutex> lock(probe->held);
+  probe->started.release();
   TID initial = 1;
   DosWaitThread(&initial, DCWW_WAIT);  // thread 1 ends only with the process
-  probe.finished = true;
+  probe->finished = true;
 }
 
 struct KillCase {
@@ -155,23 +161,27 @@ struct KillCase {
   bool virtualTime;
 };
 
-class KilledThread : public testing::TestWithParam<KillCase> {};
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KilledThread : public DosThreads, public testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledThread, EndsAtOnceReleasingWhatItHeld) {
   if (GetParam().virtualTime) pm::clock::TakeVirtual();
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, GetParam().function, 0, 0, 8196), NO_ERROR);
-  ASSERT_TRUE(probe.started.try_acquire_for(kBound));
+  ASSERT_TRUE(probe->started.try_acquire_for(kBound));
 
   EXPECT_EQ(DosKillThread(tid), NO_ERROR);
-  ASSERT_TRUE(probe.unwound.try_acquire_for(kBound)) << "the killed thread did not unwind";
+  ASSERT_TRUE(probe->unwound.try_acquire_for(kBound)) << "the killed thread did not unwind";
   TID gone = tid;
   EXPECT_THAT(DosWaitThread(&gone, DCWW_WAIT), testing::AnyOf(NO_ERROR, ERROR_INVALID_THREADID));
   EXPECT_EQ(DosWaitThread(&gone, DCWW_NOWAIT), ERROR_INVALID_THREADID);
   EXPECT_EQ(DosKillThread(tid), ERROR_INVALID_THREADID);
-  EXPECT_FALSE(probe.finished);
-  EXPECT_TRUE(probe.held.try_lock()) << "a lock of the killed thread stayed taken";
-  probe.held.unlock();
+  EXPECT_FALSE(probe->finished);
+  EXPECT_TRUE(probe->held.try_lock()) << "a lock of the killed thread stayed taken";
+  probe->held.unlock();
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachKindOfWait, KilledThread,
@@ -183,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(AtEachKindOfWait, KilledThread,
 
 void ReturnsAtOnce(ULONG) {}
 
-TEST(KillThread, RefusesThreadsItMayNotEnd) {
+TEST_F(DosThreads, KillRefusesThreadsItMayNotEnd) {
   TID ended = 0;
   ASSERT_EQ(DosCreateThread(&ended, ReturnsAtOnce, 0, 0, 8196), NO_ERROR);
   ASSERT_TRUE(Ended(ended));
@@ -214,41 +224,41 @@ TEST(KillThread, RefusesThreadsItMayNotEnd) {
 // ---- Waiting, ending and sleeping ---------------------------------------------------------
 
 void SleepsThenFinishes(ULONG msec) {
-  probe.kernelTid = gettid();
-  probe.started.release();
+  probe->kernelTid = gettid();
+  probe->started.release();
   DosSleep(msec);
-  probe.finished = true;
+  probe->finished = true;
 }
 
-TEST(SleepInVirtualTime, WakesWhenTheClockReachesItsEnd) {
+TEST_F(DosThreads, SleepInVirtualTimeWakesWhenTheClockReachesItsEnd) {
   pm::clock::TakeVirtual();
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, SleepsThenFinishes, 100, 0, 8196), NO_ERROR);
-  ASSERT_TRUE(probe.started.try_acquire_for(kBound));
-  ASSERT_TRUE(WaitUntilBlocked(probe.kernelTid));
+  ASSERT_TRUE(probe->started.try_acquire_for(kBound));
+  ASSERT_TRUE(WaitUntilBlocked(probe->kernelTid));
 
   pm::clock::Advance(99);
   TID query = tid;
   EXPECT_EQ(DosWaitThread(&query, DCWW_NOWAIT), ERROR_THREAD_NOT_TERMINATED);
-  EXPECT_FALSE(probe.finished);
+  EXPECT_FALSE(probe->finished);
 
   pm::clock::Advance(1);
   EXPECT_TRUE(Ended(tid));
-  EXPECT_TRUE(probe.finished);
+  EXPECT_TRUE(probe->finished);
   EXPECT_EQ(DosSleep(0), NO_ERROR);
 }
 
-TEST(WaitThread, AnswersWhichThreadEnded) {
+TEST_F(DosThreads, WaitForAnyAnswersWhichThreadEnded) {
   pm::clock::TakeVirtual();
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, SleepsThenFinishes, 10, 0, 8196), NO_ERROR);
-  ASSERT_TRUE(probe.started.try_acquire_for(kBound));
+  ASSERT_TRUE(probe->started.try_acquire_for(kBound));
   TID any = 0;
   EXPECT_EQ(DosWaitThread(&any, DCWW_NOWAIT), ERROR_THREAD_NOT_TERMINATED);
 
   Waiter waiter(0);
   ASSERT_TRUE(waiter.Waiting());
-  ASSERT_TRUE(WaitUntilBlocked(probe.kernelTid));
+  ASSERT_TRUE(WaitUntilBlocked(probe->kernelTid));
   pm::clock::Advance(10);
   auto result = waiter.Result();
   ASSERT_TRUE(result.has_value());
@@ -256,7 +266,7 @@ TEST(WaitThread, AnswersWhichThreadEnded) {
   EXPECT_EQ(result->second, tid);
 }
 
-TEST(WaitThread, RefusesItselfUnknownIdsAndBadOptions) {
+TEST_F(DosThreads, WaitRefusesItselfUnknownIdsAndBadOptions) {
   TID self = pm::dos::CurrentTid();
   EXPECT_EQ(DosWaitThread(&self, DCWW_WAIT), ERROR_INVALID_THREADID);
   TID unknown = 0x7fffffff;
@@ -271,15 +281,15 @@ void ExitsHalfway(ULONG) {
   SignalsUnwinding unwinding;
   std::vector<char> heap(1 << 20);
   DosExit(EXIT_THREAD, 0);
-  probe.finished = true;
+  probe->finished = true;
 }
 
-TEST(Exit, EndsOnlyTheCallingThreadAndUnwindsIt) {
+TEST_F(DosThreads, ExitEndsOnlyTheCallingThreadAndUnwindsIt) {
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, ExitsHalfway, 0, 0, 8196), NO_ERROR);
-  ASSERT_TRUE(probe.unwound.try_acquire_for(kBound));
+  ASSERT_TRUE(probe->unwound.try_acquire_for(kBound));
   EXPECT_TRUE(Ended(tid));
-  EXPECT_FALSE(probe.finished);
+  EXPECT_FALSE(probe->finished);
 }
 
 TEST(ExitDeathTest, EndsTheProcessFromThreadOneOrWhenAsked) {
@@ -290,7 +300,7 @@ TEST(ExitDeathTest, EndsTheProcessFromThreadOneOrWhenAsked) {
 
 // ---- Information blocks --------------------------------------------------------------------
 
-TEST(InfoBlocks, DescribeTheCallingThreadAndTheProcess) {
+TEST_F(DosThreads, InfoBlocksDescribeTheCallingThreadAndTheProcess) {
   PTIB tib = nullptr;
   PPIB pib = nullptr;
   ASSERT_EQ(DosGetInfoBlocks(&tib, &pib), NO_ERROR);

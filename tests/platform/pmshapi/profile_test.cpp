@@ -170,6 +170,10 @@ struct StringCase {
   ULONG result;
 };
 
+void PrintTo(const StringCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ProfileString : public Profile, public testing::WithParamInterface<StringCase> {};
 
 TEST_P(ProfileString, IsCopiedWithItsNulWithinTheBuffer) {
@@ -256,6 +260,10 @@ struct LocationCase {
   const char* expected;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ProfileLocation : public Profile, public testing::WithParamInterface<LocationCase> {};
 
 TEST_P(ProfileLocation, FollowsTheConfigurationDirectory) {
@@ -286,6 +294,10 @@ struct DamageCase {
   const char* name;
   Damage damage;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamagedProfile : public Profile, public testing::WithParamInterface<DamageCase> {
  protected:

@@ -47,6 +47,10 @@ struct SessionCase {
   const char* expected;
 };
 
+void PrintTo(const SessionCase& c, std::ostream* os) {
+  *os << c.expected;
+}
+
 class SessionNameTest : public testing::TestWithParam<SessionCase> {};
 
 TEST_P(SessionNameTest, NamesTheDesktop) {

@@ -133,6 +133,10 @@ struct TitleCase {
   std::string expected;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SwitchTitle : public SwitchList, public testing::WithParamInterface<TitleCase> {};
 
 // The title field holds MAXNAMEL + 3 bytes of text; a longer title loses whole characters only.

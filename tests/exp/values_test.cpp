@@ -1,0 +1,241 @@
+// values_test.cpp: what expressions evaluate to: numbers, precedence, percent, functions, forms, aliases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "evaluate.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Case {
+  const char* text;
+  double expected;
+};
+
+// The partial sums of 1/n^2, added in the same order as the evaluator adds them.
+double basel(int terms) {
+  double sum = 0;
+  for (int n = 1; n <= terms; ++n) sum += 1.0 / (static_cast<double>(n) * n);
+  return sum;
+}
+
+void expectValues(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    Evaluation e = evaluate(c.text);
+    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
+    ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
+    EXPECT_DOUBLE_EQ(e.value, c.expected) << c.text;
+  }
+}
+
+TEST(Values, Numbers) {
+  expectValues({
+      {"12", 12},
+      {"12.5", 12.5},
+      {".5", 0.5},
+      {"12.", 12},
+      {"1.5e-3", 0.0015},
+      {"1E+3", 1000},
+      {"2.5e2", 250},
+      {"007", 7},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"0b101", 5},
+      {"0o17", 15},
+      {"0.1+0.2", 0.30000000000000004},
+      {"1e-400", 0},  // below the smallest double: zero, not an error
+      {"2e", 2 * std::numbers::e},  // no exponent digits: 2 times e
+      {"  42  ", 42},
+  });
+}
+
+TEST(Values, PrecedenceAndAssociativity) {
+  expectValues({
+      {"1+2*3", 7},
+      {"2*3+1", 7},
+      {"10-4-3", 3},
+      {"100/10/5", 2},
+      {"2^3^2", 512},
+      {"2**3**2", 512},
+      {"-2^2", -4},
+      {"(-2)^2", 4},
+      {"2^-1", 0.5},
+      {"2^-1^2", 0.5},
+      {"--2", 2},
+      {"-+-2", 2},
+      {"2*-3", -6},
+      {"2--3", 5},
+      {"7 mod 3", 1},
+      {"-7 mod 3", 2},
+      {"7 mod -3", -2},
+      {"7.5 mod 2", 1.5},
+      {"2*3 mod 4", 2},
+      {"1+7 mod 3", 2},
+      {"-3!", -6},
+      {"2^3!", 64},
+      {"3!^2", 36},
+      {"-3²", -9},
+      {"2^3²", 512},
+      {"(1+2)*3", 9},
+  });
+}
+
+TEST(Values, ImplicitMultiplicationBindsLikeTimes) {
+  expectValues({
+      {"2pi", 2 * kPi},
+      {"2 pi", 2 * kPi},
+      {"3(4+5)", 27},
+      {"(1+2)(3+4)", 21},
+      {"2 sqrt(2)", 2 * std::sqrt(2.0)},
+      {"6/2(1+2)", 9},
+      {"2^2(3)", 12},
+      {"-2(3)", -6},
+      {"pi pi", kPi * kPi},
+      {"2√9", 6},
+  });
+}
+
+TEST(Values, PercentIsAShareOfTheLeftSideOfPlusAndMinus) {
+  expectValues({
+      {"140+15%", 161},
+      {"140-15%", 119},
+      {"25%*80", 20},
+      {"50%", 0.5},
+      {"200*15%", 30},
+      {"100+10%+10%", 121},
+      {"140+15%*2", 140.3},  // the share applies only to a bare percentage
+      {"140+(15%)", 140.15},
+  });
+}
+
+TEST(Values, Functions) {
+  expectValues({
+      {"sqrt(16)", 4},
+      {"cbrt(-27)", -3},
+      {"abs(-2.5)", 2.5},
+      {"sign(-3)", -1},
+      {"sign(0)", 0},
+      {"exp(0)", 1},
+      {"ln(e)", 1},
+      {"log(1000)", 3},
+      {"log(8; 2)", 3},
+      {"log(8, 2)", 3},
+      {"log2(1024)", 10},
+      {"sin(pi/2)", 1},
+      {"cos(0)", 1},
+      {"tan(pi/4)", std::tan(kPi / 4)},
+      {"asin(1)", kPi / 2},
+      {"acos(-1)", kPi},
+      {"atan(1)", kPi / 4},
+      {"atan2(1; -1)", 3 * kPi / 4},
+      {"sinh(1)", std::sinh(1.0)},
+      {"cosh(1)", std::cosh(1.0)},
+      {"tanh(1)", std::tanh(1.0)},
+      {"asinh(1)", std::asinh(1.0)},
+      {"acosh(2)", std::acosh(2.0)},
+      {"atanh(0.5)", std::atanh(0.5)},
+      {"floor(-2.5)", -3},
+      {"ceil(-2.5)", -2},
+      {"round(2.5)", 3},
+      {"round(-2.5)", -3},
+      {"trunc(-2.7)", -2},
+      {"min(3; 1; 2)", 1},
+      {"max(3, 1, 2)", 3},
+      {"min(5)", 5},
+      {"hypot(3; 4)", 5},
+      {"gamma(5)", 24},
+      {"gamma(0.5)", std::sqrt(kPi)},
+      {"ncr(5; 2)", 10},
+      {"ncr(52; 5)", 2598960},
+      {"ncr(3; 5)", 0},
+      {"npr(5; 2)", 20},
+      {"gcd(12; 18)", 6},
+      {"gcd(12; 18; 8)", 2},
+      {"lcm(4; 6)", 12},
+      {"deg(pi)", 180},
+      {"rad(180)", kPi},
+      {"5!", 120},
+      {"0!", 1},
+      {"170!", std::tgamma(171.0)},
+      {"-0", 0},
+  });
+}
+
+TEST(Values, ComparisonsAndLogic) {
+  expectValues({
+      {"1<2", 1},
+      {"2<=2", 1},
+      {"3>4", 0},
+      {"2>=3", 0},
+      {"1==1", 1},
+      {"1!=1", 0},
+      {"1+1 == 2", 1},
+      {"not 0", 1},
+      {"not 1 == 2", 1},
+      {"2 and 3", 1},
+      {"1 and 0", 0},
+      {"0 or 5", 1},
+      {"0 or 0", 0},
+      {"1 < 2 and 3 < 4", 1},
+      {"0 and 1 or 1", 1},
+  });
+}
+
+TEST(Values, FormsRunOnlyWhatTheyNeed) {
+  expectValues({
+      {"if(1; 2; 3)", 2},
+      {"if(0; 2; 3)", 3},
+      {"if(0; 1/0; 2)", 2},
+      {"if(1; 2; sqrt(-1))", 2},
+      {"0 and 1/0", 0},
+      {"1 or 1/0", 1},
+      {"if(2 > 1; 10; 20) + 1", 11},
+  });
+}
+
+TEST(Values, SumAndProduct) {
+  expectValues({
+      {"sum(i; 1; 100; i^2)", 338350},
+      {"prod(k; 1; 5; k)", 120},
+      {"sum(i; 1; 0; i)", 0},
+      {"prod(i; 5; 1; i)", 1},
+      {"sum(i; -2; 2; i)", 0},
+      {"sum(i; 1; 3; sum(j; 1; i; j))", 10},
+      {"sum(i; 1; 3; i*sum(i; 1; 2; i))", 18},  // the inner index hides the outer one in its term only
+      {"sum(i; 1; 3; i) + sum(i; 1; 2; i)", 9},
+      {"2 sum(n; 1; 4; n)", 20},
+      {"sum(n; 1; 10000; 1/n^2)", basel(10000)},
+  });
+}
+
+TEST(Values, UnicodeAsUsersPasteIt) {
+  expectValues({
+      {"2×3", 6},
+      {"2·3", 6},
+      {"2⋅3", 6},
+      {"6÷3", 2},
+      {"5−2", 3},
+      {"5–2", 3},
+      {"π", kPi},
+      {"2π", 2 * kPi},
+      {"√16", 4},
+      {"√(9)+1", 4},
+      {"-√4", -2},
+      {"3²", 9},
+      {"2³", 8},
+      {"∑(i; 1; 4; i)", 10},
+      {"∏(i; 1; 4; i)", 24},
+      {"Σ(i; 1; 4; i)", 10},
+      {"sin(90°)", 1},
+      {"1≠2", 1},
+      {"1≤2", 1},
+      {"3≥4", 0},
+      {"2\u00A0+\u20093", 5},
+  });
+}
+
+}  // namespace
