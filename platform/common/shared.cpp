@@ -178,7 +178,8 @@ MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), vo
     *error = EPERM;
     return MapResult::kUnavailable;
   }
-  if ( fstat(fd.get(), &st) != 0) {
+  FileLock lock(fd.get());
+  if (!lock || fstat(fd.get(), &st) != 0) {
     *error = errno;
     return MapResult::kUnavailable;
   }

@@ -89,8 +89,12 @@ constexpr bool TableIsInOrder() {
 }
 static_assert(TableIsInOrder(), "kSystemColors is indexed by SYSCLR_* - SYSCLR_FIRST");
 
-bool IsSystemIndex(LONG index) { return index >= SYSCLR_FIRST && index <= SYSCLR_LAST; }
-bool IsNegativeIndex(LONG index) { return IsSystemIndex(index) || (index >= CLR_FALSE && index < 0); }
+bool IsSystemIndex(LONG index) {
+  return index >= SYSCLR_FIRST && index <= SYSCLR_LAST;
+}
+bool IsNegativeIndex(LONG index) {
+  return IsSystemIndex(index) || (index >= CLR_FALSE && index < 0);
+}
 
 }  // namespace
 

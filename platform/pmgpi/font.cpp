@@ -33,7 +33,8 @@ struct FaceAlias {
 };
 
 constexpr std::array<FaceAlias, 5> kFaceAliases = {{
-    {{"helv", "helvetica", "swiss", "arial", nullptr, nullptr}, {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
+    {{"helv", "helvetica", "swiss", "arial", nullptr, nullptr},
+     {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
     {{"system", "system proportional", "warpsans", "workplace sans", "sans", "sans-serif"},
      {"DejaVu Sans", "Liberation Sans", "sans-serif"}},
     {{"courier", "courier new", nullptr, nullptr, nullptr, nullptr},
@@ -179,8 +180,12 @@ std::optional<Face> MatchFace(const FontRequest& request, const cairo_font_optio
   return face;
 }
 
-LONG Ceil(double value) { return static_cast<LONG>(std::ceil(value - 1e-6)); }
-LONG Round(double value) { return static_cast<LONG>(std::lround(value)); }
+LONG Ceil(double value) {
+  return static_cast<LONG>(std::ceil(value - 1e-6));
+}
+LONG Round(double value) {
+  return static_cast<LONG>(std::lround(value));
+}
 
 double Advance(cairo_scaled_font_t* scaled, const char* utf8) {
   cairo_text_extents_t extents;
@@ -191,8 +196,8 @@ double Advance(cairo_scaled_font_t* scaled, const char* utf8) {
 // The width of average text: lower-case letters and the space weighted by their frequency in
 // English, as the classic definition of a font's average character width has it.
 LONG AverageCharWidth(cairo_scaled_font_t* scaled) {
-  static constexpr std::array<int, 27> kWeights = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
-                                                   56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2, 166};
+  static constexpr std::array<int, 27> kWeights = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                                   56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
   double total = 0;
   for (int i = 0; i < 26; ++i) {
     char letter[2] = {static_cast<char>('a' + i), 0};
@@ -360,7 +365,9 @@ std::shared_ptr<const Font> FindFont(std::string_view fontNameSize) {
   return font;
 }
 
-const char* DefaultFont() { return kDefaultFont; }
+const char* DefaultFont() {
+  return kDefaultFont;
+}
 
 bool QueryFontMetrics(const std::string& fontNameSize, FONTMETRICS* metrics) {
   auto font = FindFont(fontNameSize);
@@ -394,9 +401,12 @@ std::string SanitizeUtf8(std::string_view text) {
     // Lead byte: length and the smallest code point that needs that length (no overlong forms).
     size_t length = 0;
     uint32_t cp = 0, minimum = 0;
-    if (byte >= 0xC2 && byte <= 0xDF) length = 2, cp = byte & 0x1F, minimum = 0x80;
-    else if (byte >= 0xE0 && byte <= 0xEF) length = 3, cp = byte & 0x0F, minimum = 0x800;
-    else if (byte >= 0xF0 && byte <= 0xF4) length = 4, cp = byte & 0x07, minimum = 0x10000;
+    if (byte >= 0xC2 && byte <= 0xDF)
+      length = 2, cp = byte & 0x1F, minimum = 0x80;
+    else if (byte >= 0xE0 && byte <= 0xEF)
+      length = 3, cp = byte & 0x0F, minimum = 0x800;
+    else if (byte >= 0xF0 && byte <= 0xF4)
+      length = 4, cp = byte & 0x07, minimum = 0x10000;
     size_t taken = 1;
     bool valid = length > 0;
     while (valid && taken < length) {

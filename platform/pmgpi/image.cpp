@@ -41,8 +41,9 @@ bool DrawImage(HPS hps, const uint32_t* argb, LONG width, LONG height, LONG x, L
       auto* dst = reinterpret_cast<uint32_t*>(data + (ps->imageHeight - 1 - iy) * stride);
       for (int64_t ix = x0; ix < x1; ++ix) dst[ix] = Blend(src[ix - left], dst[ix]);
     }
-    cairo_surface_mark_dirty_rectangle(ps->image, static_cast<int>(x0), static_cast<int>(ps->imageHeight - y1),
-                                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    cairo_surface_mark_dirty_rectangle(ps->image, static_cast<int>(x0),
+                                       static_cast<int>(ps->imageHeight - y1), static_cast<int>(x1 - x0),
+                                       static_cast<int>(y1 - y0));
   }
   return true;
 }
@@ -66,8 +67,8 @@ COLOR ImagePixel(cairo_surface_t* image, LONG x, LONG y) {
   const LONG width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
   if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
   cairo_surface_flush(image);
-  const unsigned char* row =
-      cairo_image_surface_get_data(image) + static_cast<ptrdiff_t>(height - 1 - y) * cairo_image_surface_get_stride(image);
+  const unsigned char* row = cairo_image_surface_get_data(image) +
+                             static_cast<ptrdiff_t>(height - 1 - y) * cairo_image_surface_get_stride(image);
   return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
 }
 

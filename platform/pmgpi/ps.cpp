@@ -131,7 +131,9 @@ bool DestroyPS(HPS hps) {
   return true;
 }
 
-bool IsPS(HPS hps) { return LookupPS(hps) != nullptr; }
+bool IsPS(HPS hps) {
+  return LookupPS(hps) != nullptr;
+}
 
 bool SetFont(HPS hps, const std::string& fontNameSize) {
   auto ps = LookupPS(hps);
@@ -207,7 +209,9 @@ LONG GpiQueryLineType(HPS hps) {
   return ps ? ps->lineType : LINETYPE_ERROR;
 }
 
-BOOL GpiMove(HPS hps, const POINTL* pptlPoint) { return GpiSetCurrentPosition(hps, pptlPoint); }
+BOOL GpiMove(HPS hps, const POINTL* pptlPoint) {
+  return GpiSetCurrentPosition(hps, pptlPoint);
+}
 
 BOOL GpiSetCurrentPosition(HPS hps, const POINTL* pptlPoint) {
   auto ps = LookupPS(hps);
@@ -224,7 +228,9 @@ BOOL GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
   return TRUE;
 }
 
-LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) { return GpiPolyLine(hps, 1, pptlEndPoint); }
+LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
+  return GpiPolyLine(hps, 1, pptlEndPoint);
+}
 
 LONG GpiPolyLine(HPS hps, LONG lCount, const POINTL* aptlPoints) {
   auto ps = LookupPS(hps);

@@ -88,7 +88,8 @@ class Canvas {
     int64_t x = wx + ps_.originX, y = wy + ps_.originY;
     for (const DeviceRect& r : ps_.clip) {
       if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) {
-        Fill({static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1), static_cast<LONG>(y + 1)});
+        Fill(
+            {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1), static_cast<LONG>(y + 1)});
         return true;
       }
     }
@@ -97,8 +98,12 @@ class Canvas {
 
   // Mixes the pixels of a window rectangle given with exclusive ends.
   void Rect(int64_t wx0, int64_t wy0, int64_t wx1, int64_t wy1) {
-    auto clampX = [&](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v + ps_.originX, 0, ps_.imageWidth)); };
-    auto clampY = [&](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v + ps_.originY, 0, ps_.imageHeight)); };
+    auto clampX = [&](int64_t v) {
+      return static_cast<LONG>(std::clamp<int64_t>(v + ps_.originX, 0, ps_.imageWidth));
+    };
+    auto clampY = [&](int64_t v) {
+      return static_cast<LONG>(std::clamp<int64_t>(v + ps_.originY, 0, ps_.imageHeight));
+    };
     DeviceRect want{clampX(wx0), clampY(wy0), clampX(wx1), clampY(wy1)};
     for (const DeviceRect& r : ps_.clip) {
       DeviceRect part{std::max(want.x0, r.x0), std::max(want.y0, r.y0), std::min(want.x1, r.x1),
@@ -110,7 +115,8 @@ class Canvas {
  private:
   void Fill(const DeviceRect& r) {
     for (LONG y = r.y0; y < r.y1; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data_ + static_cast<ptrdiff_t>(ps_.imageHeight - 1 - y) * stride_);
+      auto* row =
+          reinterpret_cast<uint32_t*>(data_ + static_cast<ptrdiff_t>(ps_.imageHeight - 1 - y) * stride_);
       for (LONG x = r.x0; x < r.x1; ++x) row[x] = Mix(mix_, src_, row[x]);
     }
     if (dirty_.x0 >= dirty_.x1) {
@@ -238,7 +244,8 @@ void PaintBox(PresentationSpace& ps, POINTL corner1, POINTL corner2, LONG hRound
     // The outline lies inside the filled area, so a filled box needs no outline of its own.
     std::vector<LONG> reach(static_cast<size_t>(b) + 1, 0);  // widest dx of the corner at each dy
     for (const POINTL& p : quarter) reach[p.y] = std::max(reach[p.y], p.x);
-    const int64_t rowFrom = std::max<int64_t>(y0, canvas.Bottom()), rowTo = std::min<int64_t>(y1, canvas.Top() - 1);
+    const int64_t rowFrom = std::max<int64_t>(y0, canvas.Bottom()),
+                  rowTo = std::min<int64_t>(y1, canvas.Top() - 1);
     for (int64_t y = rowFrom; y <= rowTo; ++y) {
       LONG dx = y < cyB ? reach[cyB - y] : y > cyT ? reach[y - cyT] : a;
       canvas.Rect(cxL - dx, y, int64_t{cxR} + dx + 1, y + 1);

@@ -20,7 +20,8 @@ void ShowText(PresentationSpace& ps, POINTL at, std::string_view utf8, COLOR rgb
   if (!cr || utf8.empty()) return;
   cairo_save(cr);
   if (within) {
-    cairo_rectangle(cr, int64_t{within->xLeft} + ps.originX, int64_t{ps.imageHeight} - ps.originY - within->yTop,
+    cairo_rectangle(cr, int64_t{within->xLeft} + ps.originX,
+                    int64_t{ps.imageHeight} - ps.originY - within->yTop,
                     int64_t{within->xRight} - within->xLeft, int64_t{within->yTop} - within->yBottom);
     cairo_clip(cr);
   }
@@ -221,11 +222,11 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pchString, LONG lCount2, PPOINT
   const FONTMETRICS& fm = ps->font->metrics;
   LONG width = ps->font->Width(std::string_view(pchString ? pchString : "", static_cast<size_t>(lCount1)));
   const POINTL box[TXTBOX_COUNT] = {
-      {0, fm.lMaxAscender},       // TXTBOX_TOPLEFT
-      {0, -fm.lMaxDescender},     // TXTBOX_BOTTOMLEFT
-      {width, fm.lMaxAscender},   // TXTBOX_TOPRIGHT
-      {width, -fm.lMaxDescender}, // TXTBOX_BOTTOMRIGHT
-      {width, 0},                 // TXTBOX_CONCAT
+      {0, fm.lMaxAscender},        // TXTBOX_TOPLEFT
+      {0, -fm.lMaxDescender},      // TXTBOX_BOTTOMLEFT
+      {width, fm.lMaxAscender},    // TXTBOX_TOPRIGHT
+      {width, -fm.lMaxDescender},  // TXTBOX_BOTTOMRIGHT
+      {width, 0},                  // TXTBOX_CONCAT
   };
   for (LONG i = 0; i < lCount2 && i < TXTBOX_COUNT; ++i) aptlPoints[i] = box[i];
   return TRUE;

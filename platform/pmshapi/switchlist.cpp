@@ -91,7 +91,7 @@ class LockedList {
     if (!platform_) return;
     lock_.emplace(&platform_->mutex);
     if (!*lock_) return;
-
+    if (lock_->Recovered()) Repair(platform_->switchList);
     if (prune) Prune(platform_->switchList);
   }
   explicit operator bool() const { return lock_ && *lock_; }

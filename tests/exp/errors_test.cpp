@@ -48,7 +48,7 @@ TEST(CompileErrors, Structure) {
       {"", EXP_C_EMPTY, 0},
       {"   ", EXP_C_EMPTY, 3},
       {"2 $ 3", EXP_C_UNEXPECTED_CHARACTER, 2},
-      {"a.b", EXP_C_UNEXPECTED_CHARACTER, 1},
+      {"2+.", EXP_C_UNEXPECTED_CHARACTER, 2},
       {"foo", EXP_C_UNKNOWN_NAME, 0},
       {"2*xyzzy", EXP_C_UNKNOWN_NAME, 2},
       {"1+", EXP_C_MISSING_OPERAND, 2},
@@ -103,7 +103,6 @@ TEST(CompileErrors, PositionsCountCharactersNotBytes) {
       {"π π 2", EXP_C_MISSING_OPERATOR, 4},
       {"3² 4", EXP_C_MISSING_OPERATOR, 3},
       {"2×—3", EXP_C_UNEXPECTED_CHARACTER, 2},
-      {"∑(i; 1; 2) + 1", EXP_C_ARGUMENT_COUNT_BASE + 39, 9},
       {"°", EXP_C_MISSING_OPERAND, 0},
       {"π+\xff", EXP_C_UNEXPECTED_CHARACTER, 2},
       {"\xc3(1)", EXP_C_UNEXPECTED_CHARACTER, 0},  // a cut sequence is one bad character
@@ -134,6 +133,7 @@ TEST(CompileErrors, TextsNameTheFunctionAndSuggestTheNearestName) {
       {"prod(i; 1; 2; i; 5)", "wrong number of arguments: prod takes 4 (index; from; to; term)", 17},
       {"if(1; 2)", "wrong number of arguments: if takes 3 (condition; then; else)", 7},
       {"if(1; 2; 3; 4)", "wrong number of arguments: if takes 3 (condition; then; else)", 12},
+      {"∑(i; 1; 2) + 1", "wrong number of arguments: sum takes 4 (index; from; to; term)", 9},
   };
   for (const NamedCase& c : cases) {
     Evaluation e = evaluate(c.text);
@@ -181,7 +181,7 @@ TEST(RunErrors, DivisionByZeroAndOverflow) {
       {"cosh(1000)", EXP_R_OVERFLOW},
       {"ncr(2000; 1000)", EXP_R_OVERFLOW},
       {"1e200²", EXP_R_OVERFLOW},
-      {"1e308+50%", EXP_R_OVERFLOW},
+      {"1.5e308+50%", EXP_R_OVERFLOW},
       {"sum(i; 1; 3; 1e308)", EXP_R_OVERFLOW},
       {"prod(i; 1; 400; i)", EXP_R_OVERFLOW},
       {"(-8)^(1/3)", EXP_R_POWER_DOMAIN},

@@ -273,8 +273,8 @@ struct MixCase {
 
 TEST_F(GpiDrawing, MixesCombineColourAndPixel) {
   const MixCase cases[] = {
-      {FM_DEFAULT, 0x0F0F0F}, {FM_OVERPAINT, 0x0F0F0F}, {FM_OR, 0xFFFF0F},     {FM_XOR, 0xF0F00F},
-      {FM_AND, 0x0F0F00},     {FM_LEAVEALONE, 0xFFFF00}, {FM_INVERT, 0x0000FF}, {FM_ZERO, 0x000000},
+      {FM_DEFAULT, 0x0F0F0F}, {FM_OVERPAINT, 0x0F0F0F},  {FM_OR, 0xFFFF0F},         {FM_XOR, 0xF0F00F},
+      {FM_AND, 0x0F0F00},     {FM_LEAVEALONE, 0xFFFF00}, {FM_INVERT, 0x0000FF},     {FM_ZERO, 0x000000},
       {FM_ONE, 0xFFFFFF},     {FM_SUBTRACT, 0xF0F000},   {FM_NOTCOPYSRC, 0xF0F0F0},
   };
   ASSERT_TRUE(GpiCreateLogColorTable(hps_, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr));
@@ -417,15 +417,21 @@ TEST(GpiColors, FixedTablesOfTheGrey3DLook) {
     COLOR rgb;
   };
   const Case indexColors[] = {
-      {CLR_WHITE, 0xFFFFFF},   {CLR_BLACK, 0x000000},    {CLR_BLUE, 0x0000FF},     {CLR_RED, 0xFF0000},
-      {CLR_GREEN, 0x00FF00},   {CLR_YELLOW, 0xFFFF00},   {CLR_DARKGRAY, 0x808080}, {CLR_DARKBLUE, 0x000080},
-      {CLR_PALEGRAY, 0xCCCCCC}, {CLR_BROWN, 0x808000},   {CLR_TRUE, 0xFFFFFF},     {CLR_FALSE, 0x000000},
+      {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000},  {CLR_BLUE, 0x0000FF},     {CLR_RED, 0xFF0000},
+      {CLR_GREEN, 0x00FF00},    {CLR_YELLOW, 0xFFFF00}, {CLR_DARKGRAY, 0x808080}, {CLR_DARKBLUE, 0x000080},
+      {CLR_PALEGRAY, 0xCCCCCC}, {CLR_BROWN, 0x808000},  {CLR_TRUE, 0xFFFFFF},     {CLR_FALSE, 0x000000},
   };
   for (const Case& c : indexColors) EXPECT_EQ(pm::gpi::IndexColor(c.index), c.rgb) << c.index;
   const Case systemColors[] = {
-      {SYSCLR_DIALOGBACKGROUND, 0xCCCCCC}, {SYSCLR_BUTTONMIDDLE, 0xCCCCCC}, {SYSCLR_BUTTONLIGHT, 0xFFFFFF},
-      {SYSCLR_BUTTONDARK, 0x808080},       {SYSCLR_ACTIVETITLE, 0x000080},  {SYSCLR_ACTIVETITLETEXT, 0xFFFFFF},
-      {SYSCLR_WINDOW, 0xFFFFFF},           {SYSCLR_WINDOWTEXT, 0x000000},   {SYSCLR_MENU, 0xCCCCCC},
+      {SYSCLR_DIALOGBACKGROUND, 0xCCCCCC},
+      {SYSCLR_BUTTONMIDDLE, 0xCCCCCC},
+      {SYSCLR_BUTTONLIGHT, 0xFFFFFF},
+      {SYSCLR_BUTTONDARK, 0x808080},
+      {SYSCLR_ACTIVETITLE, 0x000080},
+      {SYSCLR_ACTIVETITLETEXT, 0xFFFFFF},
+      {SYSCLR_WINDOW, 0xFFFFFF},
+      {SYSCLR_WINDOWTEXT, 0x000000},
+      {SYSCLR_MENU, 0xCCCCCC},
   };
   for (const Case& c : systemColors) {
     EXPECT_EQ(pm::gpi::SystemColor(c.index), c.rgb) << c.index;

@@ -34,7 +34,9 @@ TEST_F(GpiSpaces, HandlesAreUniqueNonZeroAndDeadOnceDestroyed) {
     ASSERT_NE(hps, NULLHANDLE);
     EXPECT_TRUE(pm::gpi::IsPS(hps));
     EXPECT_TRUE(handles.insert(hps).second);
-    if (i % 2) EXPECT_TRUE(pm::gpi::DestroyPS(hps));
+    if (i % 2) {
+      EXPECT_TRUE(pm::gpi::DestroyPS(hps));
+    }
   }
   HPS again = pm::gpi::CreatePS(Target(image_));
   EXPECT_EQ(handles.count(again), 0u) << "a destroyed handle is not handed out again";
@@ -123,8 +125,8 @@ TEST_F(GpiSpaces, AttributesKeepValidValuesAndRefuseOthers) {
 // Threads draw into images of their own with spaces of their own, and meet in the font cache and the
 // handle table. Each must see the same widths and metrics as a thread alone would.
 TEST(GpiThreads, SpacesAndFontsAreUsableFromManyThreadsAtOnce) {
-  const std::vector<std::string> fonts = {"10.Helv", "11.Courier", "12.Tms Rmn", "13.System VIO", "9.Helv Bold",
-                                          "14.Times New Roman Italic"};
+  const std::vector<std::string> fonts = {"10.Helv",       "11.Courier",  "12.Tms Rmn",
+                                          "13.System VIO", "9.Helv Bold", "14.Times New Roman Italic"};
   constexpr int kThreads = 4;
   std::vector<std::vector<LONG>> widths(kThreads);
   std::atomic<int> failures{0};

@@ -150,9 +150,11 @@ TEST_F(GpiText, TextBoxHasFivePointsAroundTheBaselineAndGrowsWithTheText) {
   ASSERT_TRUE(GpiQueryTextBox(hps_, 5, "Hello", TXTBOX_COUNT, box));
   const LONG width = Width("Hello");
   EXPECT_GT(width, 0);
-  const POINTL expected[TXTBOX_COUNT] = {
-      {0, fm_.lMaxAscender}, {0, -fm_.lMaxDescender}, {width, fm_.lMaxAscender}, {width, -fm_.lMaxDescender},
-      {width, 0}};
+  const POINTL expected[TXTBOX_COUNT] = {{0, fm_.lMaxAscender},
+                                         {0, -fm_.lMaxDescender},
+                                         {width, fm_.lMaxAscender},
+                                         {width, -fm_.lMaxDescender},
+                                         {width, 0}};
   for (int i = 0; i < TXTBOX_COUNT; ++i) {
     EXPECT_EQ(box[i].x, expected[i].x) << i;
     EXPECT_EQ(box[i].y, expected[i].y) << i;
@@ -161,7 +163,9 @@ TEST_F(GpiText, TextBoxHasFivePointsAroundTheBaselineAndGrowsWithTheText) {
   for (const char* text : {"", "W", "Wi", "Wid", "Wide"}) {
     ASSERT_TRUE(GpiQueryTextBox(hps_, static_cast<LONG>(strlen(text)), text, TXTBOX_COUNT, box));
     const LONG w = box[TXTBOX_TOPRIGHT].x - box[TXTBOX_BOTTOMLEFT].x;
-    if (*text) EXPECT_GT(w, previous) << text;
+    if (*text) {
+      EXPECT_GT(w, previous) << text;
+    }
     previous = w;
   }
   POINTL two[2] = {{-7, -7}, {-7, -7}};
@@ -207,10 +211,8 @@ TEST_F(GpiText, DrawTextPlacesTheLineAsTheFlagsSay) {
   const std::string text = "Align";
   const LONG w = Width(text), h = fm_.lMaxBaselineExt;
   const Placement cases[] = {
-      {DT_LEFT | DT_TOP, 10, 50 - h},
-      {DT_CENTER | DT_TOP, 10 + (101 - w) / 2, 50 - h},
-      {DT_RIGHT | DT_TOP, 111 - w, 50 - h},
-      {DT_LEFT | DT_VCENTER, 10, 10 + (40 - h) / 2},
+      {DT_LEFT | DT_TOP, 10, 50 - h},       {DT_CENTER | DT_TOP, 10 + (101 - w) / 2, 50 - h},
+      {DT_RIGHT | DT_TOP, 111 - w, 50 - h}, {DT_LEFT | DT_VCENTER, 10, 10 + (40 - h) / 2},
       {DT_RIGHT | DT_BOTTOM, 111 - w, 10},
   };
   for (const Placement& c : cases) {
@@ -387,8 +389,8 @@ TEST(GpiPainting, ControlSizedAreaWithText) {
     size_t offset = 0;
     lines = 0;
     while (offset < text.size() && lines < 10) {
-      LONG used = pm::gpi::DrawText(hps, text.c_str() + offset, static_cast<LONG>(text.size() - offset), &line,
-                                    SYSCLR_WINDOWTEXT, CLR_PALEGRAY, DT_LEFT | DT_TOP | DT_WORDBREAK);
+      LONG used = pm::gpi::DrawText(hps, text.c_str() + offset, static_cast<LONG>(text.size() - offset),
+                                    &line, SYSCLR_WINDOWTEXT, CLR_PALEGRAY, DT_LEFT | DT_TOP | DT_WORDBREAK);
       ASSERT_GT(used, 0);
       offset += static_cast<size_t>(used);
       ASSERT_LE(offset, text.size());
@@ -402,8 +404,8 @@ TEST(GpiPainting, ControlSizedAreaWithText) {
   }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kRounds;
-  std::printf("painting %ldx%ld with %ld lines of text: %.3f ms\n", static_cast<long>(kCx), static_cast<long>(kCy),
-              static_cast<long>(lines), ms);
+  std::printf("painting %ldx%ld with %ld lines of text: %.3f ms\n", static_cast<long>(kCx),
+              static_cast<long>(kCy), static_cast<long>(lines), ms);
   ::testing::Test::RecordProperty("paint_ms", std::to_string(ms));
 
   EXPECT_GE(lines, 2);
