@@ -170,8 +170,10 @@ std::optional<uint32_t> suggestBuiltin(std::string_view unknown) {
   for (uint32_t i = 0; i < kBuiltinCount; ++i) {
     std::string_view name = kBuiltins[i].name;
     std::size_t distance = typingDistance(unknown, name);
-    // A one-letter name is only suggested for its other case, and nothing for a text sharing no letter.
-    std::size_t allowed = name.size() <= 1 ? 0 : (name.size() <= 3 ? 1 : 2);
+    // Short names allow one slip, longer ones two; a one-letter name is only suggested for its other
+    // case, and nothing for a text sharing no letter.
+    std::size_t shorter = std::min(name.size(), unknown.size());
+    std::size_t allowed = name.size() <= 1 ? 0 : (shorter <= 3 ? 1 : 2);
     if (distance > allowed || distance >= unknown.size()) continue;
     // Among equally near names, the one sharing the longer start: "sinn" is sin rather than sign.
     std::size_t shared = sharedStart(unknown, name);

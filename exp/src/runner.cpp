@@ -34,7 +34,10 @@ uint32_t powerFailure(double base, double exponent, double result) {
 uint32_t run(Program& program, double& value) {
   const Instr* code = program.code.data();
   const Instr* ip = code;
-  double* sp = program.stack.data();  // the next free place
+  // The top of the stack lives in a register; sp is the next free place for the values beneath it (the
+  // first push stores a meaningless value at the bottom, so the stack holds as many as the depth).
+  double top = 0;
+  double* sp = program.stack.data();
   double* slots = program.slots.data();
   uint64_t iterations = 0;
   int64_t work = kLoopWork;
@@ -42,105 +45,108 @@ uint32_t run(Program& program, double& value) {
   for (;;) {
     const Instr& in = *ip++;
     switch (in.op) {
-      case Op::Push: *sp++ = in.num; break;
-      case Op::Load: *sp++ = slots[in.a]; break;
+      case Op::Push:
+        *sp++ = top;
+        top = in.num;
+        break;
+      case Op::Load:
+        *sp++ = top;
+        top = slots[in.a];
+        break;
       case Op::CheckCancel: pthread_testcancel(); break;
-      case Op::Neg: sp[-1] = -sp[-1]; break;
+      case Op::Neg: top = -top; break;
       case Op::Add:
-        --sp;
-        sp[-1] += sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
+        top = *--sp + top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       case Op::Sub:
-        --sp;
-        sp[-1] -= sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
+        top = *--sp - top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       case Op::Mul:
-        --sp;
-        sp[-1] *= sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
+        top = *--sp * top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       case Op::Div:
-        --sp;
-        if (sp[0] == 0) return EXP_R_DIVISION_BY_ZERO;
-        sp[-1] /= sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
+        if (top == 0) return EXP_R_DIVISION_BY_ZERO;
+        top = *--sp / top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       case Op::Mod:
-        --sp;
-        if (sp[0] == 0) return EXP_R_DIVISION_BY_ZERO;
-        sp[-1] = math::mod(sp[-1], sp[0]);
+        if (top == 0) return EXP_R_DIVISION_BY_ZERO;
+        top = math::mod(*--sp, top);
         break;
       case Op::Pow: {
-        --sp;
-        double r = std::pow(sp[-1], sp[0]);
-        if (!std::isfinite(r)) return powerFailure(sp[-1], sp[0], r);
-        sp[-1] = r;
+        double base = *--sp;
+        double r = std::pow(base, top);
+        if (!std::isfinite(r)) return powerFailure(base, top, r);
+        top = r;
         break;
       }
       case Op::Square:
-        sp[-1] *= sp[-1];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
+        top *= top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
-      case Op::AddPercent:
-        --sp;
-        sp[-1] += sp[-1] * sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
-        break;
-      case Op::SubPercent:
-        --sp;
-        sp[-1] -= sp[-1] * sp[0];
-        if (!std::isfinite(sp[-1])) return EXP_R_OVERFLOW;
-        break;
-      case Op::Factorial: {
-        double r = math::factorial(sp[-1]);
-        if (!std::isfinite(r)) return std::isnan(r) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
-        sp[-1] = r;
+      case Op::AddPercent: {
+        double base = *--sp;
+        top = base + base * top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       }
-      case Op::Call1: {
-        double r = in.f1(sp[-1]);
-        if (!std::isfinite(r)) return callFailure(r, in.fn);
-        sp[-1] = r;
+      case Op::SubPercent: {
+        double base = *--sp;
+        top = base - base * top;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         break;
       }
-      case Op::Call2: {
-        --sp;
-        double r = in.f2(sp[-1], sp[0]);
-        if (!std::isfinite(r)) return callFailure(r, in.fn);
-        sp[-1] = r;
+      case Op::Factorial:
+        top = math::factorial(top);
+        if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
         break;
-      }
-      case Op::Eq: --sp, sp[-1] = sp[-1] == sp[0] ? 1 : 0; break;
-      case Op::Ne: --sp, sp[-1] = sp[-1] != sp[0] ? 1 : 0; break;
-      case Op::Lt: --sp, sp[-1] = sp[-1] < sp[0] ? 1 : 0; break;
-      case Op::Le: --sp, sp[-1] = sp[-1] <= sp[0] ? 1 : 0; break;
-      case Op::Gt: --sp, sp[-1] = sp[-1] > sp[0] ? 1 : 0; break;
-      case Op::Ge: --sp, sp[-1] = sp[-1] >= sp[0] ? 1 : 0; break;
-      case Op::Not: sp[-1] = sp[-1] == 0 ? 1 : 0; break;
-      case Op::Bool: sp[-1] = sp[-1] != 0 ? 1 : 0; break;
+      case Op::Call1:
+        top = in.f1(top);
+        if (!std::isfinite(top)) return callFailure(top, in.fn);
+        break;
+      case Op::Call2:
+        top = in.f2(*--sp, top);
+        if (!std::isfinite(top)) return callFailure(top, in.fn);
+        break;
+      case Op::Eq: top = *--sp == top ? 1 : 0; break;
+      case Op::Ne: top = *--sp != top ? 1 : 0; break;
+      case Op::Lt: top = *--sp < top ? 1 : 0; break;
+      case Op::Le: top = *--sp <= top ? 1 : 0; break;
+      case Op::Gt: top = *--sp > top ? 1 : 0; break;
+      case Op::Ge: top = *--sp >= top ? 1 : 0; break;
+      case Op::Not: top = top == 0 ? 1 : 0; break;
+      case Op::Bool: top = top != 0 ? 1 : 0; break;
       case Op::Jump: ip = code + in.jump.target; break;
-      case Op::JumpIfZero:
-        if (*--sp == 0) ip = code + in.jump.target;
+      case Op::JumpIfZero: {
+        double condition = top;
+        top = *--sp;
+        if (condition == 0) ip = code + in.jump.target;
         break;
-      case Op::AndJump:
-        if (*--sp == 0) {
-          *sp++ = 0;
+      }
+      case Op::AndJump:  // a false left side stays as the result
+        if (top == 0) {
+          top = 0;
           ip = code + in.jump.target;
+        } else {
+          top = *--sp;
         }
         break;
-      case Op::OrJump:
-        if (*--sp != 0) {
-          *sp++ = 1;
+      case Op::OrJump:  // a true left side becomes the result
+        if (top != 0) {
+          top = 1;
           ip = code + in.jump.target;
+        } else {
+          top = *--sp;
         }
         break;
       case Op::LoopBegin: {
-        double to = *--sp;
-        double from = sp[-1];
+        double to = top;
+        double from = *--sp;
         if (!isBound(from) || !isBound(to)) return EXP_R_BAD_BOUND;
-        sp[-1] = in.fn ? 1.0 : 0.0;
+        top = in.fn ? 1.0 : 0.0;
         if (from > to) {
           ip = code + in.jump.target;
           break;
@@ -155,10 +161,9 @@ uint32_t run(Program& program, double& value) {
       }
       case Op::LoopSum:
       case Op::LoopProd: {
-        --sp;
-        double r = in.op == Op::LoopSum ? sp[-1] + sp[0] : sp[-1] * sp[0];
-        if (!std::isfinite(r)) return EXP_R_OVERFLOW;
-        sp[-1] = r;
+        double term = top;
+        top = in.op == Op::LoopSum ? *--sp + term : *--sp * term;
+        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
         double index = slots[in.a] + 1;
         if (index <= slots[in.a + 1]) {
           slots[in.a] = index;
@@ -172,7 +177,7 @@ uint32_t run(Program& program, double& value) {
         break;
       }
       case Op::End:
-        value = sp[-1] == 0 ? 0.0 : sp[-1];  // no negative zero: -0 would show as "-0.00"
+        value = top == 0 ? 0.0 : top;  // no negative zero: -0 would show as "-0.00"
         return EXP_RAN;
     }
   }

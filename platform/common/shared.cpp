@@ -107,13 +107,14 @@ Mapping* FindMapping(const std::string& name) {
   return nullptr;
 }
 
-void RememberMapping(const std::string& name, const char* base, void* data, size_t size) {
-  if (gMappings.count == kMaxMappings) return;  // still usable, only mapped again by the next open
+bool RememberMapping(const std::string& name, const char* base, void* data, size_t size) {
+  if (gMappings.count == kMaxMappings) return false;
   Mapping& m = gMappings.table[gMappings.count++];
   snprintf(m.name, sizeof m.name, "%s", name.c_str());
   snprintf(m.base, sizeof m.base, "%s", base);
   m.data = data;
   m.size = size;
+  return true;
 }
 
 class Fd {
@@ -238,12 +239,12 @@ void RegisterSegment(const char* base) {
   if (!platform) return;
   Lock lock(&platform->mutex);
   if (!lock) return;
-  char(*free)[kMaxBaseName + 1] = nullptr;
+  char(*empty)[kMaxBaseName + 1] = nullptr;
   for (auto& slot : platform->segments) {
     if (strncmp(slot, base, kMaxBaseName + 1) == 0) return;
-    if (!free && slot[0] == '\0') free = &slot;
+    if (!empty && slot[0] == '\0') empty = &slot;
   }
-  if (free) snprintf(*free, sizeof *free, "%s", base);
+  if (empty) snprintf(*empty, sizeof *empty, "%s", base);
 }
 
 }  // namespace
@@ -252,7 +253,7 @@ std::string SessionName() {
   const char* driver = getenv("PM_DRIVER");
   const char* display = getenv("DISPLAY");
   bool headless = (driver && strcmp(driver, "headless") == 0) || !display || !*display;
-  if (!headless) return "x" + NormalisedDisplay(display);
+  if (!headless) return std::string("x").append(NormalisedDisplay(display));
   const char* session = getenv("PM_SESSION");
   if (!session || !*session) return "headless";
   return std::string("headless-") + session;
@@ -277,7 +278,10 @@ void* OpenSegment(const char* baseName, size_t size, void (*init)(void*), bool* 
         break;
     }
     if (!data) return nullptr;
-    RememberMapping(name, baseName, data, size);
+    if (!RememberMapping(name, baseName, data, size)) {
+      munmap(static_cast<char*>(data) - kHeaderSize, kHeaderSize + size);
+      return nullptr;
+    }
   }
   if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName);
   if (created) *created = isNew;

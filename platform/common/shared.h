@@ -18,7 +18,8 @@ std::string SessionName();
 
 // Maps the segment `baseName` of this user's session, `size` bytes, mode 0600. The first process to
 // open it zero-fills it and runs `init` on it before any other process can see it; `*created` (when
-// given) tells whether that was this call. A process maps each segment once and keeps it mapped.
+// given) tells whether that was this call. A process maps each segment once and keeps it mapped; it
+// maps at most 32.
 // `baseName` is made of lower-case letters, digits and '_'. When the system offers no shared memory
 // the process gets a private segment of its own (reported once on stderr), so it runs on alone;
 // nullptr only for an invalid name or a size that differs from the existing segment's.
@@ -67,7 +68,7 @@ struct PlatformSegment {
   char segments[kMaxRegisteredSegments][kMaxBaseName + 1];
 };
 
-// This session's platform segment, mapped on first use; never nullptr.
+// This session's platform segment, mapped on first use; nullptr only when no memory can be had.
 PlatformSegment* Platform();
 
 // Returns the first of `count` consecutive fresh window handles, none of them 0 or 1..15 and none

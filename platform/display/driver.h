@@ -48,6 +48,9 @@ class Driver {
   virtual void RaiseSurface(HWND window) = 0;
   virtual void MinimizeSurface(HWND window, bool minimize) = 0;
   virtual void FocusSurface(HWND window) = 0;
+  // Mouse capture: the top-level window of the capture window keeps the pointer, even outside it,
+  // until called with NULLHANDLE.
+  virtual void CaptureSurface(HWND) {}
   virtual void SetSurfaceTitle(HWND window, const std::string& utf8) = 0;
   virtual void SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) = 0;
 

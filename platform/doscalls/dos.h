@@ -66,6 +66,35 @@ const std::string& ExecutablePath();  // resolved /proc/self/exe
 const std::vector<std::string>& ProgramArguments();
 std::string BaseName(const std::string& path);
 
+// AddressSanitizer learns nothing of glibc's forced unwinding: frames that the unwinding skips
+// keep their poisoned redzones, and the sanitizer's own handling at the next landing pad can
+// trip over them. A cancellable wait holds one of these guards, which clears the shadow of the
+// stack below the waiting frame as the wait is left. It does nothing in other builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define PM_DOS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_DOS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef PM_DOS_ADDRESS_SANITIZER
+void ClearStackShadowBelow(const void* frame);
+#endif
+
+class UnwindShadowGuard {
+ public:
+  UnwindShadowGuard() = default;
+  UnwindShadowGuard(const UnwindShadowGuard&) = delete;
+  UnwindShadowGuard& operator=(const UnwindShadowGuard&) = delete;
+#ifdef PM_DOS_ADDRESS_SANITIZER
+  // Inlined, so that the frame is the waiting function's own.
+  [[gnu::always_inline]] inline ~UnwindShadowGuard() {
+    ClearStackShadowBelow(__builtin_frame_address(0));
+  }
+#endif
+};
+
 // Holds off cancellation for a scope that must not be left half done (reading a file whole).
 class NoCancel {
  public:

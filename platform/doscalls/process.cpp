@@ -6,7 +6,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#ifdef PM_DOS_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +120,16 @@ PTIB TheTib() {
 }
 
 }  // namespace
+
+#ifdef PM_DOS_ADDRESS_SANITIZER
+void ClearStackShadowBelow(const void* frame) {
+  // The frames of a wait are small; the window stays inside this thread's stack.
+  constexpr size_t kWindow = 64 * 1024;
+  auto top = reinterpret_cast<uintptr_t>(frame);
+  auto low = std::max(reinterpret_cast<uintptr_t>(TheTib()->tib_pstack), top > kWindow ? top - kWindow : 0);
+  if (low < top) __asan_unpoison_memory_region(reinterpret_cast<const void*>(low), top - low);
+}
+#endif
 
 const std::string& ExecutablePath() {
   return TheProcess().executable;

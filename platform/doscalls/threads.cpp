@@ -80,24 +80,37 @@ TID JoinRegistry() {
   return thread->tid;
 }
 
-void* ThreadMain(void* arg) {
-  TID tid = static_cast<TID>(reinterpret_cast<uintptr_t>(arg));
-  PFNTHREAD start;
+struct Start {
+  PFNTHREAD function;
   ULONG param;
-  {
-    Registry& r = Threads();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    std::shared_ptr<Thread> thread = r.threads.at(tid);
-    thread->kernelTid = gettid();
-    // The kernel copied the creator's scheduling; the record may have changed since creation.
-    ApplyPriority(thread->kernelTid, thread->priority);
-    tMembership.thread = thread;
-    tCurrentTid = tid;
-    start = thread->start;
-    param = thread->param;
+};
+
+// Enters a new thread into its record, before anything can cancel it.
+Start Attach(TID tid) {
+  Registry& r = Threads();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::shared_ptr<Thread> thread = r.threads.at(tid);
+  thread->kernelTid = gettid();
+  // The kernel copied the creator's scheduling; the record may have changed since creation.
+  ApplyPriority(thread->kernelTid, thread->priority);
+  tMembership.thread = thread;
+  tCurrentTid = tid;
+  return Start{thread->start, thread->param};
+}
+
+void* ThreadMain(void* arg) {
+  Start start = Attach(static_cast<TID>(reinterpret_cast<uintptr_t>(arg)));
+  try {
+    pthread_testcancel();  // killed before it ran: none of its steps run
+    start.function(start.param);
+  } catch (...) {
+    // Passes everything on, the forced unwinding of DosKillThread and DosExit included. glibc
+    // ends that unwinding with a jump AddressSanitizer does not see; the rethrow is a no-return
+    // call, before which the sanitizer clears the stack's shadow, so that the thread's exit
+    // handlers do not run over redzones of the unwound frames. (Naming abi::__forced_unwind here
+    // would bind a reference to an object that is not there.)
+    throw;
   }
-  pthread_testcancel();  // killed before it ran: none of its steps run
-  start(param);
   return nullptr;
 }
 
@@ -239,8 +252,9 @@ APIRET DosSleep(ULONG msec) {
   pthread_testcancel();
   if (msec == 0) {
     sched_yield();
-  } else {
-    pm::clock::SleepUntil(pm::clock::Now() + msec);
+    return NO_ERROR;
   }
+  [[maybe_unused]] UnwindShadowGuard guard;
+  pm::clock::SleepUntil(pm::clock::Now() + msec);
   return NO_ERROR;
 }

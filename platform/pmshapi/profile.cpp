@@ -72,13 +72,17 @@ std::string ProfilePath() {
   if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
     config = xdg;
   } else {
-    const char* home = getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : nullptr;
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    if (home.empty()) {
+      passwd entry;
+      passwd* user = nullptr;
+      char buffer[4096];
+      if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &user) == 0 && user && user->pw_dir) {
+        home = user->pw_dir;
+      }
     }
-    if (!home || !*home) return "";
-    config = std::string(home) + "/.config";
+    if (home.empty()) return "";
+    config = home + "/.config";
   }
   return config + "/" PM_PROFILE_DIR_NAME "/profile.sqlite";
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -33,9 +34,20 @@ void Store(SWCNTRL& target, const SWCNTRL& source) {
   if (target.idProcess == 0) target.idProcess = static_cast<PID>(getpid());
 }
 
+// Ended, also when it is a zombie that its parent has not reaped yet.
 bool ProcessGone(PID pid) {
   if (pid == 0 || pid > static_cast<PID>(INT_MAX)) return true;
-  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  char path[32];
+  snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  FILE* file = fopen(path, "re");
+  if (!file) return false;
+  char stat[512];
+  size_t length = fread(stat, 1, sizeof stat - 1, file);
+  fclose(file);
+  stat[length] = '\0';
+  const char* end = strrchr(stat, ')');  // the state follows the command name, which may hold anything
+  return end && (end[1] == ' ') && (end[2] == 'Z' || end[2] == 'X');
 }
 
 void RemoveAt(SwitchList& list, uint32_t index) {
@@ -62,8 +74,9 @@ void Repair(SwitchList& list) {
   if (list.nextHandle == 0) list.nextHandle = 1;
   for (uint32_t i = 0; i < list.count;) {
     bool duplicate = list.entries[i].hswitch == NULLHANDLE;
-    for (uint32_t j = 0; j < i && !duplicate; ++j)
+    for (uint32_t j = 0; j < i && !duplicate; ++j) {
       duplicate = list.entries[j].hswitch == list.entries[i].hswitch;
+    }
     if (duplicate) {
       RemoveAt(list, i);
     } else {

@@ -126,7 +126,33 @@ struct State {
 };
 
 State& S();
-using Guard = std::unique_lock<std::mutex>;
+
+// Holds the state lock. While it is held the thread cannot be cancelled, so that a thread killed
+// by DosKillThread never leaves the shared state half changed; it is acted on after the release.
+class Guard {
+ public:
+  explicit Guard(std::mutex& mutex) : mutex_(&mutex) { lock(); }
+  ~Guard() {
+    if (owns_) unlock();
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+  void lock() {
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &savedCancelState_);
+    mutex_->lock();
+    owns_ = true;
+  }
+  void unlock() {
+    owns_ = false;
+    mutex_->unlock();
+    pthread_setcancelstate(savedCancelState_, nullptr);
+  }
+
+ private:
+  std::mutex* mutex_;
+  bool owns_ = false;
+  int savedCancelState_ = PTHREAD_CANCEL_ENABLE;
+};
 
 // Lookups under the lock. Never keep the pointer across a call that may run a window procedure.
 Window* Find(HWND hwnd);

@@ -78,7 +78,7 @@ TEST(CompileErrors, Structure) {
       {"(1;2)", EXP_C_SEPARATOR_OUTSIDE, 2},
       {"1 = 2", EXP_C_MISPLACED_ASSIGNMENT, 2},
       {"x = 1 = 2", EXP_C_MISPLACED_ASSIGNMENT, 6},
-      {"(x = 1)", EXP_C_MISPLACED_ASSIGNMENT, 3},
+      {"(2 = 1)", EXP_C_MISPLACED_ASSIGNMENT, 3},
       {"=1", EXP_C_MISPLACED_ASSIGNMENT, 0},
       {"pi = 3", EXP_C_NOT_ASSIGNABLE, 0},
       {"e = 3", EXP_C_NOT_ASSIGNABLE, 0},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ TEST(Modules, AnswerByNameAndByAddress) {
   auto onTheHeap = std::make_unique<int>(0);
   EXPECT_EQ(pm::dos::ModuleFromAddress(reinterpret_cast<const void*>(&ExecutablePath)), program);
   EXPECT_EQ(pm::dos::ModuleFromAddress(reinterpret_cast<const void*>(&DosFreeMem)), library);
-  EXPECT_EQ(pm::dos::ModuleFromAddress(reinterpret_cast<const void*>(&strlen)), NULLHANDLE) << "libc";
+  EXPECT_EQ(pm::dos::ModuleFromAddress(stdout), NULLHANDLE) << "libc";
   EXPECT_EQ(pm::dos::ModuleFromAddress(&onTheStack), NULLHANDLE);
   EXPECT_EQ(pm::dos::ModuleFromAddress(onTheHeap.get()), NULLHANDLE);
 

@@ -1,11 +1,14 @@
 // The session's shared segments: naming, creation by one of many openers, robust locking, handles.
 #include <gtest/gtest.h>
 #include <pm/pmtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -189,65 +192,116 @@ void InitCounter(void* data) {
   counter->magic = 0xC0FFEE;
 }
 
-TEST(Segments, OneOfManySimultaneousOpenersCreatesIt) {
+// Released together through shared memory rather than pipes, the openers reach each segment within
+// microseconds of each other, so that a creation race would show.
+struct StartLine {
+  std::atomic<int> arrived;
+  std::atomic<bool> go;
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(pmtest::kWaitMs);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST(Segments, OneOfManySimultaneousOpenersCreatesEach) {
   ScopedSession session(CurrentTestName());
-  constexpr int kChildren = 4;
+  constexpr int kChildren = 4, kSegments = 12;
+  void* shared = mmap(nullptr, sizeof(StartLine), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  auto* start = new (shared) StartLine{};
   std::vector<std::unique_ptr<Child>> children;
   for (int c = 0; c < kChildren; ++c) {
-    children.push_back(std::make_unique<Child>([](Channel& channel) {
-      if (!channel.Receive()) return 2;
-      bool created = false;
-      auto* counter = static_cast<Counter*>(OpenSegment("race", sizeof(Counter), InitCounter, &created));
-      if (!counter) return 3;
+    children.push_back(std::make_unique<Child>([start](Channel& channel) {
+      start->arrived.fetch_add(1);
+      if (!WaitFor([start] { return start->go.load(); })) return 2;
+      uint64_t created = 0, wrong = 0;
+      for (int s = 0; s < kSegments; ++s) {
+        bool isNew = false;
+        std::string name = "race" + std::to_string(s);
+        auto* counter =
+            static_cast<Counter*>(OpenSegment(name.c_str(), sizeof(Counter), InitCounter, &isNew));
+        if (!counter) return 3;
+        created |= uint64_t{isNew} << s;
+        if (counter->initialised.load() != 1 || counter->magic != 0xC0FFEE) ++wrong;
+      }
       channel.Send(created);
-      channel.Send(counter->initialised.load());
-      channel.Send(counter->magic);
+      channel.Send(wrong);
       return 0;
     }));
   }
-  for (auto& child : children) child->Send(1);
-  int creators = 0;
+  ASSERT_TRUE(WaitFor([start] { return start->arrived.load() == kChildren; }));
+  start->go = true;
+  std::vector<int> creators(kSegments);
   for (auto& child : children) {
-    std::optional<uint64_t> created = child->Receive(), initialised = child->Receive(),
-                            magic = child->Receive();
-    ASSERT_TRUE(created && initialised && magic);
-    creators += static_cast<int>(*created);
-    EXPECT_EQ(*initialised, 1u);
-    EXPECT_EQ(*magic, 0xC0FFEEu);
+    std::optional<uint64_t> created = child->Receive(), wrong = child->Receive();
+    ASSERT_TRUE(created && wrong);
+    for (int s = 0; s < kSegments; ++s) creators[s] += (*created >> s) & 1;
+    EXPECT_EQ(*wrong, 0u) << "a child saw a segment before it was initialised, or initialised twice";
     EXPECT_EQ(child->Join(), 0);
   }
-  EXPECT_EQ(creators, 1);
+  EXPECT_EQ(creators, std::vector<int>(kSegments, 1));
+  munmap(shared, sizeof(StartLine));
   bool created = true;
-  auto* counter = static_cast<Counter*>(OpenSegment("race", sizeof(Counter), InitCounter, &created));
+  auto* counter = static_cast<Counter*>(OpenSegment("race0", sizeof(Counter), InitCounter, &created));
   ASSERT_NE(counter, nullptr);
   EXPECT_FALSE(created);
   EXPECT_EQ(counter->initialised.load(), 1u);
 }
 
-Channel* gHangingChannel = nullptr;
+// A creator whose initialisation stops halfway, after its first step, until the test lets it go on.
+Channel* gCreatorChannel = nullptr;
+void (*gFirstStep)(void*) = nullptr;
+
+void InitHalfway(void* data) {
+  gFirstStep(data);
+  gCreatorChannel->Send(1);
+  gCreatorChannel->Receive();
+}
+
+Child StartCreator(const char* name, void (*firstStep)(void*)) {
+  return Child([name, firstStep](Channel& channel) {
+    gCreatorChannel = &channel;
+    gFirstStep = firstStep;
+    return OpenSegment(name, sizeof(Counter), InitHalfway, nullptr) ? 0 : 1;
+  });
+}
+
+TEST(Segments, AnOpenerArrivingDuringInitialisationWaitsForIt) {
+  ScopedSession session(CurrentTestName());
+  Child creator = StartCreator("slow", InitCounter);
+  ASSERT_EQ(creator.Receive(), 1u);
+  Child opener([](Channel& channel) {
+    channel.Send(0);
+    bool created = false;
+    auto* counter = static_cast<Counter*>(OpenSegment("slow", sizeof(Counter), InitCounter, &created));
+    if (!counter) return 3;
+    channel.Send(created);
+    channel.Send(counter->initialised.load());
+    return 0;
+  });
+  ASSERT_EQ(opener.Receive(), 0u);
+  creator.Send(1);
+  EXPECT_EQ(opener.Receive(), 0u) << "the opener took the segment for its own";
+  EXPECT_EQ(opener.Receive(), 1u) << "initialised once";
+  EXPECT_EQ(creator.Join(), 0);
+  EXPECT_EQ(opener.Join(), 0);
+}
 
 TEST(Segments, ACreatorThatDiesWhileInitialisingLeavesTheWorkToTheNext) {
   ScopedSession session(CurrentTestName());
-  Child creator([](Channel& channel) {
-    gHangingChannel = &channel;
-    OpenSegment(
-        "halfmade", sizeof(Counter),
-        [](void* data) {
-          new (data) Counter{};
-          static_cast<Counter*>(data)->initialised = 1;
-          gHangingChannel->Send(1);
-          gHangingChannel->Receive();
-        },
-        nullptr);
-    return 0;
-  });
+  Child creator = StartCreator("halfmade", [](void* data) { new (data) Counter{1, 0xDEAD}; });
   ASSERT_EQ(creator.Receive(), 1u);
   creator.Kill();
   bool created = false;
   auto* counter = static_cast<Counter*>(OpenSegment("halfmade", sizeof(Counter), InitCounter, &created));
   ASSERT_NE(counter, nullptr);
   EXPECT_TRUE(created);
-  EXPECT_EQ(counter->initialised.load(), 1u);  // started over from zeros, not from the dead creator's state
+  EXPECT_EQ(counter->initialised.load(), 1u) << "started over from zeros, not from the dead creator's state";
   EXPECT_EQ(counter->magic, 0xC0FFEEu);
 }
 

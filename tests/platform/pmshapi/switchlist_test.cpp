@@ -241,6 +241,11 @@ TEST_F(SwitchList, AKilledProcessesEntriesAreGoneForTheNextReader) {
   std::optional<uint64_t> first = victim.Receive(), second = victim.Receive();
   ASSERT_TRUE(first && second);
   ASSERT_EQ(WinQuerySwitchList(0, nullptr, 0), 3u);
+  // Gone already while its parent has not reaped it.
+  kill(victim.pid(), SIGKILL);
+  siginfo_t info;
+  ASSERT_EQ(waitid(P_PID, victim.pid(), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(WinQuerySwitchHandle(601, 0), NULLHANDLE);
   victim.Kill();
   SWCNTRL read{};
   EXPECT_NE(WinQuerySwitchEntry(static_cast<HSWITCH>(*first), &read), 0u);

@@ -1,0 +1,179 @@
+// The X11 driver: undecorated top-level windows showing the window layer's images, input translated
+// to PM terms, the CLIPBOARD selection, the bell and the pointer shapes.
+#pragma once
+
+#include "display/driver.h"
+#include "display/x11/x11_image.h"
+
+#include <X11/Xlib.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace pm::display {
+
+namespace x11 {
+
+// Catches the X errors of the requests made while it lives, instead of the process-wide handler's
+// silent dropping. Passed() waits for the server's answers.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ~ErrorTrap();
+  bool Passed();
+
+ private:
+  Display* display_;
+  unsigned long firstSerial_;
+};
+
+// Interned atoms, looked up once per connection.
+struct Atoms {
+  Atom clipboard, targets, utf8String, string, text, textPlainUtf8, textPlain, incr, timestamp, multiple;
+  Atom transfer;  // the property that incoming selection data lands in
+  Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmS0;
+  Atom netWmName, netWmIcon, netWmPid, netWmPing, netWmWindowType, netWmWindowTypeNormal;
+  Atom netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmState, netWmStateModal, netSupportingWmCheck;
+  Atom netActiveWindow, motifWmHints, cardinal, atom;
+};
+
+}  // namespace x11
+
+class X11Driver final : public Driver {
+ public:
+  explicit X11Driver(Display* display);
+  ~X11Driver() override;
+
+  const char* Name() const override { return "x11"; }
+  SIZEL ScreenSize() override;
+
+  bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) override;
+  void DestroySurface(HWND window) override;
+  void SetSurfaceRect(HWND window, const RECTL& rect) override;
+  void ShowSurface(HWND window, bool show) override;
+  void RaiseSurface(HWND window) override;
+  void MinimizeSurface(HWND window, bool minimize) override;
+  void FocusSurface(HWND window) override;
+  void CaptureSurface(HWND window) override;
+  void SetSurfaceTitle(HWND window, const std::string& utf8) override;
+  void SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) override;
+
+  void Present(HWND window, cairo_surface_t* image, const RECTL& rect) override;
+  void Flush() override;
+
+  int EventFd() override { return epollFd_; }
+  bool NextEvent(InputEvent* event) override;
+  bool EventsPending() override;
+
+  bool SetClipboardText(const std::string& utf8) override;
+  bool QueryClipboardText(std::string* utf8) override;
+  bool ClipboardHasText() override;
+  void EmptyClipboard() override;
+
+  void Alarm(ULONG kind) override;
+  void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
+                  LONG hotY) override;
+  POINTL PointerPosition() override;
+
+ private:
+  struct Surface {
+    HWND hwnd = NULLHANDLE;
+    ::Window xid = 0;
+    SurfaceKind kind = SurfaceKind::Frame;
+    RECTL rect{};  // desktop coordinates, PM orientation
+    bool visible = false;
+    bool minimized = false;
+    bool mapped = false;  // as the server last told
+    XIC inputContext = nullptr;
+    std::unique_ptr<x11::Backbuffer> backbuffer;
+    std::vector<XRectangle> dirty;  // X orientation, sent at the next flush
+  };
+
+  // Whatever happens under the lock ends with this check: events that a round trip read off the
+  // connection into Xlib's queue would otherwise wait unnoticed until the next X traffic.
+  class Locked {
+   public:
+    explicit Locked(X11Driver* driver) : driver_(driver), lock_(driver->mutex_) {}
+    ~Locked();
+
+   private:
+    X11Driver* driver_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
+  // Surfaces (x11_driver.cpp).
+  Surface* Find(HWND hwnd);
+  Surface* FindX(::Window xid);
+  XRectangle ToX(const RECTL& desktopRect) const;
+  void SetHints(const Surface& s, bool iconic);
+  void Map(Surface& s);
+  void Unmap(Surface& s);
+  bool WindowManagerRuns();
+  void ApplyFocusWanted(Surface& s);
+  void PutDirty(Surface& s);
+
+  // Events (x11_events.cpp).
+  void ReadEvents();
+  void Dispatch(XEvent& ev);
+  void OnKey(XKeyEvent& ev);
+  void OnButton(const XButtonEvent& ev);
+  void OnMotion(const XMotionEvent& ev);
+  void OnFocus(const XFocusChangeEvent& ev);
+  void OnClientMessage(const XClientMessageEvent& ev);
+  void OnExpose(const XExposeEvent& ev);
+  void OnMapState(::Window xid, bool mapped);
+  void Queue(const InputEvent& e);
+  POINTL DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const;
+  void NoteTime(Time time);
+
+  // Clipboard (x11_clipboard.cpp).
+  void OnSelectionRequest(const XSelectionRequestEvent& ev);
+  void OnSelectionClear(const XSelectionClearEvent& ev);
+  void OnSelectionOwnerChanged();
+  bool Convert(Atom target, std::vector<unsigned char>* data, Atom* type);
+  bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out);
+  bool ReadIncrementally(std::vector<unsigned char>* data);
+  bool OwnerOffersText();
+
+  std::mutex mutex_;
+  Display* display_;
+  int screen_;
+  ::Window root_;
+  ::Window helper_;  // owns the selection and receives converted selections
+  Visual* visual_;
+  int depth_;
+  Colormap colormap_;
+  GC gc_;
+  x11::Atoms atoms_{};
+  int wakeFd_ = -1;   // an eventfd, written when events wait in Xlib's queue or in pending_
+  int epollFd_ = -1;  // readable when the connection or wakeFd_ is
+  bool sharedMemory_ = false;
+  XIM inputMethod_ = nullptr;
+  int xfixesEventBase_ = -1;  // -1: no XFixes selection events
+
+  std::unordered_map<HWND, Surface> surfaces_;
+  std::unordered_map<::Window, HWND> byXid_;
+  std::deque<InputEvent> pending_;
+  std::unordered_set<unsigned> keysDown_;  // keycodes pressed and not yet released
+  std::unordered_map<unsigned, ULONG> keyCharacters_;  // what each key typed when pressed
+  HWND focusWanted_ = NULLHANDLE;  // to get the X focus once it is mapped
+  HWND captured_ = NULLHANDLE;
+  POINTL pointer_{0, 0};
+  Time lastTime_ = CurrentTime;  // the server time of the latest event seen
+  ::Cursor cursor_ = 0;
+  bool cursorOwned_ = false;  // cursor_ was made from an image and must be freed
+  std::unordered_map<LONG, ::Cursor> systemCursors_;
+
+  // The clipboard: our text while we own the selection, and what we last learnt of other owners.
+  bool ownClipboard_ = false;
+  std::string clipboardText_;
+  enum class OtherText { Unknown, Yes, No } otherText_ = OtherText::Unknown;
+  ::Window lastOwner_ = 0;
+};
+
+}  // namespace pm::display

@@ -1,0 +1,47 @@
+// A surface's picture on the X side: what presenting sends to the server and Expose repaints from.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <cairo.h>
+
+namespace pm::display::x11 {
+
+// Whether the server can share memory with this process (MIT-SHM on a local display). Must be asked
+// with the driver's lock held; the answer holds for the connection's life.
+bool SharedMemoryWorks(Display* display);
+
+// Holds a copy of the window's image in the server's pixel format, in shared memory when the server
+// offers it. Areas are in X orientation: origin at the top-left corner, y downwards.
+class Backbuffer {
+ public:
+  Backbuffer(Display* display, Visual* visual, int depth, bool shared);
+  ~Backbuffer();
+  Backbuffer(const Backbuffer&) = delete;
+  Backbuffer& operator=(const Backbuffer&) = delete;
+
+  // Keeps the part that both sizes share; the rest starts black.
+  void Resize(int width, int height);
+  // Copies an area of a CAIRO_FORMAT_RGB24 image whose row 0 is the window's top row.
+  void CopyFrom(cairo_surface_t* image, const XRectangle& area);
+  void Put(Drawable drawable, GC gc, const XRectangle& area);
+
+  int Width() const { return image_ ? image_->width : 0; }
+  int Height() const { return image_ ? image_->height : 0; }
+
+ private:
+  XImage* Create(int width, int height, XShmSegmentInfo* shm);
+  void Destroy(XImage* image, XShmSegmentInfo* shm);
+  void StoreRow(const uint32_t* source, int x, int y, int count);
+
+  Display* display_;
+  Visual* visual_;
+  int depth_;
+  bool shared_;
+  bool nativeLayout_ = false;  // the server's pixels are cairo's xRGB words: rows copy as they are
+  bool serverReading_ = false;  // a shared-memory put may still be in progress
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+};
+
+}  // namespace pm::display::x11

@@ -1,0 +1,33 @@
+// Key translation of the X11 driver: keysyms to PM virtual keys, and one key event to WM_CHAR terms.
+#pragma once
+
+#include "display/driver.h"
+
+#include <X11/X.h>
+
+namespace pm::display::x11 {
+
+// The PM virtual key of a keysym, 0 for keys that only type characters.
+ULONG VirtualKeyOfKeysym(KeySym keysym);
+
+// The code point a keysym types when no input method is at hand (Latin-1 and Unicode keysyms),
+// 0 for other keysyms.
+ULONG CharacterOfKeysym(KeySym keysym);
+
+struct KeyFacts {
+  KeySym keysym = NoSymbol;  // with the shift state applied
+  ULONG character = 0;       // what the layout types for it without Ctrl, 0 for nothing
+  unsigned keycode = 0;
+  unsigned state = 0;  // X modifier mask at the time of the event
+  bool release = false;
+  bool repeat = false;  // a press while the key is already down (detectable auto-repeat)
+};
+
+// The key event exactly as the headless driver delivers it: KC_SCANCODE always, KC_CHAR with a
+// character, KC_VIRTUALKEY with a virtual key, the shift state, KC_KEYUP and KC_PREVDOWN.
+InputEvent TranslateKey(const KeyFacts& key);
+
+// Decodes the first code point of UTF-8 text (0 for empty text, U+FFFD for a broken sequence).
+ULONG FirstCodePoint(const char* utf8, int length);
+
+}  // namespace pm::display::x11

@@ -1,0 +1,102 @@
+// Internals of the entry field and the dialog manager: the entry field's editing model and its
+// layout, the dialog template builder shared by WinLoadDlg and WinMessageBox.
+#pragma once
+
+#include <pm/pmdlg.h>
+#include <pm/pmentry.h>
+#include <pm/pmres.h>
+#include <pm/pmwin.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace pm::gpi {
+struct Font;
+}
+
+namespace pm::win {
+
+// Registers the entry field and the dialog classes (once per process, from the standard classes).
+void RegisterEntryDialogClasses(HAB hab);
+
+inline constexpr const char* kEntryFieldClass = "#6";
+
+// ---- Text in characters --------------------------------------------------------------------------
+
+std::u32string DecodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD
+std::string EncodeUtf8(std::u32string_view text);
+void AppendUtf8(std::string* out, char32_t c);
+
+// ---- The entry field's editing model ---------------------------------------------------------------
+
+// The text, the selection (from the anchor to the caret) and the limit, with the edits the keys
+// make. Positions are character indexes. Edits that would pass the limit change nothing.
+struct EditModel {
+  std::u32string text;
+  size_t anchor = 0, caret = 0;
+  size_t limit = 32;
+  bool insertMode = true;
+
+  size_t SelMin() const { return anchor < caret ? anchor : caret; }
+  size_t SelMax() const { return anchor < caret ? caret : anchor; }
+  bool HasSelection() const { return anchor != caret; }
+  std::u32string Selected() const { return text.substr(SelMin(), SelMax() - SelMin()); }
+
+  // Replaces the whole text, cut to the limit; the caret goes to the start.
+  void SetText(std::u32string value);
+  // Cuts the text to a new limit; true when it lost characters.
+  bool SetLimit(size_t newLimit);
+  void Select(size_t first, size_t after);  // clamped to the text
+  void MoveTo(size_t position, bool extend);
+
+  // Typing one character: replaces the selection, or in overtype mode the character at the caret.
+  enum class Edit { Changed, Unchanged, Refused };
+  Edit Type(char32_t c);
+  // Inserts a text in place of the selection; `fitted` is set when it had to be cut to the limit.
+  Edit Insert(std::u32string_view s, bool* fitted);
+  Edit DeleteBackward();
+  Edit DeleteForward();
+  Edit DeleteSelection();
+
+  // Word boundaries for Ctrl+Left / Ctrl+Right and double-click selection.
+  size_t WordLeft(size_t from) const;
+  size_t WordRight(size_t from) const;
+  void SelectWordAt(size_t position);
+};
+
+// ---- The entry field's layout ---------------------------------------------------------------------
+
+// Character edges in pixels for one font: edges[i] is where character i starts, edges[n] the end.
+// Widths are cached per character, so a long text is measured once per font.
+class TextMetrics {
+ public:
+  void SetFont(const std::string& fontNameSize);  // "" for the default font
+  const std::vector<LONG>& Edges(const std::u32string& text);
+  LONG LineHeight() const;
+  LONG Descender() const;
+  LONG CharWidth(char32_t c);
+
+ private:
+  std::string fontName_ = "\x01";  // never a valid name: the first SetFont always loads
+  std::shared_ptr<const gpi::Font> font_;
+  std::unordered_map<char32_t, LONG> widths_;
+  std::u32string measured_;
+  std::vector<LONG> edges_;
+};
+
+// ---- Dialog templates ------------------------------------------------------------------------------
+
+// Dialog units in pixels for a font: x units are a quarter of the average character width,
+// y units an eighth of the line height.
+POINTL DialogUnitsToPixels(const std::string& fontNameSize, LONG x, LONG y);
+
+// Creates the dialog described by `tmpl` (frame and items, hidden), with `proc` as its dialog
+// procedure, sends WM_INITDLG and shows it when its template says so. `hmod` is where the items'
+// resources (icons) come from.
+HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc,
+                              HMODULE hmod, PVOID createParams);
+
+}  // namespace pm::win

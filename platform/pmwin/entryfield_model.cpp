@@ -1,0 +1,218 @@
+// The entry field's editing model and text measurement, apart from its window.
+#include "pmgpi/gpi.h"
+#include "pmwin/entry.h"
+
+#include <algorithm>
+
+namespace pm::win {
+
+// ---- UTF-8 ----------------------------------------------------------------------------------------
+
+std::u32string DecodeUtf8(std::string_view utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    auto byte = static_cast<unsigned char>(utf8[i]);
+    int extra = byte < 0x80 ? 0 : byte >= 0xF0 && byte < 0xF8 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC2 ? 1 : -1;
+    if (extra < 0 || (extra > 0 && byte >= 0xF8)) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
+    size_t j = 1;
+    for (; j <= static_cast<size_t>(extra); ++j) {
+      if (i + j >= utf8.size() || (static_cast<unsigned char>(utf8[i + j]) & 0xC0) != 0x80) break;
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3F);
+    }
+    if (j <= static_cast<size_t>(extra)) {
+      out.push_back(U'\uFFFD');
+      i += j;
+      continue;
+    }
+    out.push_back(c);
+    i += j;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string* out, char32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) AppendUtf8(&out, c);
+  return out;
+}
+
+// ---- Editing ----------------------------------------------------------------------------------------
+
+namespace {
+
+enum class CharClass { Space, Word, Punctuation };
+
+CharClass ClassOf(char32_t c) {
+  if (c == U' ' || c == U'\t' || c == U'\u00A0' || c == U'\u3000') return CharClass::Space;
+  if ((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || c >= 0x80) {
+    return CharClass::Word;
+  }
+  return CharClass::Punctuation;
+}
+
+}  // namespace
+
+void EditModel::SetText(std::u32string value) {
+  if (value.size() > limit) value.resize(limit);
+  text = std::move(value);
+  anchor = caret = 0;
+}
+
+bool EditModel::SetLimit(size_t newLimit) {
+  limit = newLimit;
+  if (text.size() <= limit) return false;
+  text.resize(limit);
+  anchor = std::min(anchor, text.size());
+  caret = std::min(caret, text.size());
+  return true;
+}
+
+void EditModel::Select(size_t first, size_t after) {
+  anchor = std::min(first, text.size());
+  caret = std::min(after, text.size());
+}
+
+void EditModel::MoveTo(size_t position, bool extend) {
+  caret = std::min(position, text.size());
+  if (!extend) anchor = caret;
+}
+
+EditModel::Edit EditModel::Type(char32_t c) {
+  if (!HasSelection() && !insertMode && caret < text.size()) {
+    text[caret] = c;
+    anchor = ++caret;
+    return Edit::Changed;
+  }
+  bool fitted = false;
+  Edit result = Insert(std::u32string_view(&c, 1), &fitted);
+  return fitted ? Edit::Refused : result;
+}
+
+EditModel::Edit EditModel::Insert(std::u32string_view s, bool* fitted) {
+  size_t first = SelMin(), selected = SelMax() - first;
+  size_t kept = text.size() - selected;
+  size_t room = kept < limit ? limit - kept : 0;
+  size_t take = std::min(s.size(), room);
+  if (fitted) *fitted = take < s.size();
+  if (take == 0 && selected == 0) return s.empty() ? Edit::Unchanged : Edit::Refused;
+  text.replace(first, selected, s.substr(0, take));
+  anchor = caret = first + take;
+  return Edit::Changed;
+}
+
+EditModel::Edit EditModel::DeleteSelection() {
+  if (!HasSelection()) return Edit::Unchanged;
+  size_t first = SelMin();
+  text.erase(first, SelMax() - first);
+  anchor = caret = first;
+  return Edit::Changed;
+}
+
+EditModel::Edit EditModel::DeleteBackward() {
+  if (HasSelection()) return DeleteSelection();
+  if (caret == 0) return Edit::Unchanged;
+  text.erase(--caret, 1);
+  anchor = caret;
+  return Edit::Changed;
+}
+
+EditModel::Edit EditModel::DeleteForward() {
+  if (HasSelection()) return DeleteSelection();
+  if (caret >= text.size()) return Edit::Unchanged;
+  text.erase(caret, 1);
+  return Edit::Changed;
+}
+
+size_t EditModel::WordLeft(size_t from) const {
+  size_t i = std::min(from, text.size());
+  while (i > 0 && ClassOf(text[i - 1]) == CharClass::Space) --i;
+  if (i == 0) return 0;
+  CharClass cls = ClassOf(text[i - 1]);
+  while (i > 0 && ClassOf(text[i - 1]) == cls) --i;
+  return i;
+}
+
+size_t EditModel::WordRight(size_t from) const {
+  size_t i = std::min(from, text.size());
+  if (i < text.size() && ClassOf(text[i]) != CharClass::Space) {
+    CharClass cls = ClassOf(text[i]);
+    while (i < text.size() && ClassOf(text[i]) == cls) ++i;
+  }
+  while (i < text.size() && ClassOf(text[i]) == CharClass::Space) ++i;
+  return i;
+}
+
+void EditModel::SelectWordAt(size_t position) {
+  if (text.empty()) {
+    anchor = caret = 0;
+    return;
+  }
+  size_t i = std::min(position, text.size() - 1);
+  CharClass cls = ClassOf(text[i]);
+  size_t first = i, after = i + 1;
+  while (first > 0 && ClassOf(text[first - 1]) == cls) --first;
+  while (after < text.size() && ClassOf(text[after]) == cls) ++after;
+  anchor = first;
+  caret = after;
+}
+
+// ---- Measuring ------------------------------------------------------------------------------------
+
+void TextMetrics::SetFont(const std::string& fontNameSize) {
+  if (fontNameSize == fontName_ && font_) return;
+  fontName_ = fontNameSize;
+  font_ = gpi::FindFont(fontNameSize);
+  if (!font_) font_ = gpi::FindFont("");
+  widths_.clear();
+  measured_.clear();
+  edges_.clear();
+}
+
+LONG TextMetrics::CharWidth(char32_t c) {
+  auto it = widths_.find(c);
+  if (it != widths_.end()) return it->second;
+  std::string utf8;
+  AppendUtf8(&utf8, c);
+  LONG width = font_ ? font_->Width(utf8) : 0;
+  widths_.emplace(c, width);
+  return width;
+}
+
+const std::vector<LONG>& TextMetrics::Edges(const std::u32string& text) {
+  if (!edges_.empty() && text == measured_) return edges_;
+  measured_ = text;
+  edges_.assign(text.size() + 1, 0);
+  for (size_t i = 0; i < text.size(); ++i) edges_[i + 1] = edges_[i] + CharWidth(text[i]);
+  return edges_;
+}
+
+LONG TextMetrics::LineHeight() const { return font_ ? font_->metrics.lMaxBaselineExt : 0; }
+LONG TextMetrics::Descender() const { return font_ ? font_->metrics.lMaxDescender : 0; }
+
+}  // namespace pm::win
