@@ -53,7 +53,8 @@ double ours(const std::string& text) {
   ExpProgram program;
   int32_t position;
   double value = 0;
-  if (ExpCompile(&program, text.c_str(), &position, 0) != EXP_COMPILED || ExpRun(&program, &value) != EXP_RAN) {
+  if (ExpCompile(&program, text.c_str(), &position, 0) != EXP_COMPILED ||
+      ExpRun(&program, &value) != EXP_RAN) {
     std::fprintf(stderr, "exp failed on %s\n", text.c_str());
     std::abort();
   }
@@ -119,7 +120,8 @@ bool registerAll() {
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("SumOfGaussians/exp", SumOfGaussians)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("SumOfGaussians/plainLoop", SumOfGaussiansPlainLoop)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SumOfGaussians/plainLoop", SumOfGaussiansPlainLoop)
+      ->Unit(benchmark::kMillisecond);
   return true;
 }
 

@@ -13,7 +13,9 @@ void check(bool promise) {
   if (!promise) std::abort();
 }
 
-bool shortText(const char* text) { return text && text[0] && std::strlen(text) < 100; }
+bool shortText(const char* text) {
+  return text && text[0] && std::strlen(text) < 100;
+}
 
 }  // namespace
 

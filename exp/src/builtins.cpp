@@ -15,8 +15,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Beyond 2^53 a double no longer holds every whole number, so integer functions stop there.
 constexpr double kMaxExactInteger = 9007199254740992.0;
 
-bool isWhole(double x) { return std::trunc(x) == x; }
-bool isCount(double x) { return x >= 0 && x <= kMaxExactInteger && isWhole(x); }
+bool isWhole(double x) {
+  return std::trunc(x) == x;
+}
+bool isCount(double x) {
+  return x >= 0 && x <= kMaxExactInteger && isWhole(x);
+}
 
 constexpr std::array<double, 171> makeFactorials() {
   std::array<double, 171> table{};
@@ -26,7 +30,9 @@ constexpr std::array<double, 171> makeFactorials() {
 }
 constexpr std::array<double, 171> kFactorials = makeFactorials();
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Optimal string alignment distance (Levenshtein plus swapped neighbours), case-blind; both texts short.
 std::size_t typingDistance(std::string_view a, std::string_view b) {
@@ -55,39 +61,95 @@ std::size_t sharedStart(std::string_view a, std::string_view b) {
 
 namespace math {
 
-double sqrt(double x) { return std::sqrt(x); }
-double cbrt(double x) { return std::cbrt(x); }
-double abs(double x) { return std::fabs(x); }
-double sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
-double exp(double x) { return std::exp(x); }
+double sqrt(double x) {
+  return std::sqrt(x);
+}
+double cbrt(double x) {
+  return std::cbrt(x);
+}
+double abs(double x) {
+  return std::fabs(x);
+}
+double sign(double x) {
+  return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+}
+double exp(double x) {
+  return std::exp(x);
+}
 // The logarithms' pole at 0 is a domain error, not an overflow.
-double ln(double x) { return x > 0 ? std::log(x) : kNaN; }
-double log10(double x) { return x > 0 ? std::log10(x) : kNaN; }
-double log2(double x) { return x > 0 ? std::log2(x) : kNaN; }
+double ln(double x) {
+  return x > 0 ? std::log(x) : kNaN;
+}
+double log10(double x) {
+  return x > 0 ? std::log10(x) : kNaN;
+}
+double log2(double x) {
+  return x > 0 ? std::log2(x) : kNaN;
+}
 double logBase(double x, double base) {
   if (x <= 0 || base <= 0 || base == 1) return kNaN;
   return std::log(x) / std::log(base);
 }
-double sin(double x) { return std::sin(x); }
-double cos(double x) { return std::cos(x); }
-double tan(double x) { return std::tan(x); }
-double asin(double x) { return std::asin(x); }
-double acos(double x) { return std::acos(x); }
-double atan(double x) { return std::atan(x); }
-double atan2(double y, double x) { return std::atan2(y, x); }
-double sinh(double x) { return std::sinh(x); }
-double cosh(double x) { return std::cosh(x); }
-double tanh(double x) { return std::tanh(x); }
-double asinh(double x) { return std::asinh(x); }
-double acosh(double x) { return std::acosh(x); }
-double atanh(double x) { return (x > -1 && x < 1) ? std::atanh(x) : kNaN; }
-double floor(double x) { return std::floor(x); }
-double ceil(double x) { return std::ceil(x); }
-double round(double x) { return std::round(x); }
-double trunc(double x) { return std::trunc(x); }
-double min(double a, double b) { return std::fmin(a, b); }
-double max(double a, double b) { return std::fmax(a, b); }
-double hypot(double a, double b) { return std::hypot(a, b); }
+double sin(double x) {
+  return std::sin(x);
+}
+double cos(double x) {
+  return std::cos(x);
+}
+double tan(double x) {
+  return std::tan(x);
+}
+double asin(double x) {
+  return std::asin(x);
+}
+double acos(double x) {
+  return std::acos(x);
+}
+double atan(double x) {
+  return std::atan(x);
+}
+double atan2(double y, double x) {
+  return std::atan2(y, x);
+}
+double sinh(double x) {
+  return std::sinh(x);
+}
+double cosh(double x) {
+  return std::cosh(x);
+}
+double tanh(double x) {
+  return std::tanh(x);
+}
+double asinh(double x) {
+  return std::asinh(x);
+}
+double acosh(double x) {
+  return std::acosh(x);
+}
+double atanh(double x) {
+  return (x > -1 && x < 1) ? std::atanh(x) : kNaN;
+}
+double floor(double x) {
+  return std::floor(x);
+}
+double ceil(double x) {
+  return std::ceil(x);
+}
+double round(double x) {
+  return std::round(x);
+}
+double trunc(double x) {
+  return std::trunc(x);
+}
+double min(double a, double b) {
+  return std::fmin(a, b);
+}
+double max(double a, double b) {
+  return std::fmax(a, b);
+}
+double hypot(double a, double b) {
+  return std::hypot(a, b);
+}
 
 double gamma(double x) {
   if (x <= 0 && isWhole(x)) return kNaN;  // the poles
@@ -144,8 +206,12 @@ double lcm(double a, double b) {
   return std::fabs(a) / g * std::fabs(b);
 }
 
-double deg(double x) { return x * (180.0 / std::numbers::pi); }
-double rad(double x) { return x * (std::numbers::pi / 180.0); }
+double deg(double x) {
+  return x * (180.0 / std::numbers::pi);
+}
+double rad(double x) {
+  return x * (std::numbers::pi / 180.0);
+}
 
 double mod(double a, double b) {
   double r = std::fmod(a, b);

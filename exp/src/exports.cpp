@@ -84,7 +84,9 @@ uint32_t ExpCompile(ExpProgram* program, const char* expression, int32_t* errorP
   return code;
 }
 
-const char* ExpCompileErrorString(uint32_t code) { return expeval::compileText(code); }
+const char* ExpCompileErrorString(uint32_t code) {
+  return expeval::compileText(code);
+}
 
 uint32_t ExpRun(ExpProgram* program, double* value) {
   try {
@@ -99,8 +101,12 @@ uint32_t ExpRun(ExpProgram* program, double* value) {
   }
 }
 
-const char* ExpRunErrorString(uint32_t code) { return expeval::runText(code); }
+const char* ExpRunErrorString(uint32_t code) {
+  return expeval::runText(code);
+}
 
-const char* ExpVer(void) { return expeval::kVersion; }
+const char* ExpVer(void) {
+  return expeval::kVersion;
+}
 
 }  // extern "C"

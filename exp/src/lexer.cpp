@@ -16,9 +16,15 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Scanning a few kilobytes takes microseconds: far below the millisecond that cancellation allows.
 constexpr std::size_t kPollBytes = 4096;
 
-bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool isLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isNameChar(char32_t c) { return isLetter(c) || isDigit(c) || c == '_'; }
+bool isDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool isLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isNameChar(char32_t c) {
+  return isLetter(c) || isDigit(c) || c == '_';
+}
 
 bool isSpace(char32_t c) {
   switch (c) {
@@ -252,8 +258,8 @@ Token Lexer::radixNumber(int radix, int32_t start) {
 // that 2e is 2 times e. A letter after the number starts a name (implicit multiplication).
 Token Lexer::decimalNumber(int32_t start) {
   std::size_t begin = byte_;
-  int64_t integerDigits = 0;   // significant digits before the point
-  int64_t leadingZeros = 0;    // zeros right after the point before the first significant digit
+  int64_t integerDigits = 0;  // significant digits before the point
+  int64_t leadingZeros = 0;   // zeros right after the point before the first significant digit
   bool significant = false;
   auto digits = [&](bool fraction) {
     while (isDigit(peek().code)) {

@@ -46,8 +46,8 @@ constexpr Texts composeAll(Compose compose) {
   return texts;
 }
 
-constexpr Texts kSuggestions = composeAll(
-    [](Text& text, const Builtin& b) { text << "unknown name (did you mean " << b.name << "?)"; });
+constexpr Texts kSuggestions =
+    composeAll([](Text& text, const Builtin& b) { text << "unknown name (did you mean " << b.name << "?)"; });
 
 constexpr Texts kArgumentCounts = composeAll([](Text& text, const Builtin& b) {
   text << "wrong number of arguments: " << b.name << " takes " << unsigned{b.minArgs};
@@ -61,8 +61,9 @@ constexpr Texts kArgumentCounts = composeAll([](Text& text, const Builtin& b) {
     text << " or " << unsigned{b.maxArgs};
 });
 
-constexpr Texts kDomains = composeAll(
-    [](Text& text, const Builtin& b) { text << "domain error: " << b.name << " is undefined for this argument"; });
+constexpr Texts kDomains = composeAll([](Text& text, const Builtin& b) {
+  text << "domain error: " << b.name << " is undefined for this argument";
+});
 
 constexpr const char* kCompileTexts[] = {
     "OK",

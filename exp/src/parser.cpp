@@ -45,9 +45,15 @@ constexpr int kNotOperand = 3;
 constexpr uint32_t kSqrt = 3;
 static_assert(kBuiltins[kSqrt].name == "sqrt");
 
-Binding binding(Binary op) { return kBinding[static_cast<int>(op)]; }
-bool isComparison(Binary op) { return op >= Binary::Eq && op <= Binary::Ge; }
-uint32_t argumentCountError(uint32_t builtin) { return EXP_C_ARGUMENT_COUNT_BASE + builtin; }
+Binding binding(Binary op) {
+  return kBinding[static_cast<int>(op)];
+}
+bool isComparison(Binary op) {
+  return op >= Binary::Eq && op <= Binary::Ge;
+}
+uint32_t argumentCountError(uint32_t builtin) {
+  return EXP_C_ARGUMENT_COUNT_BASE + builtin;
+}
 
 struct CompileError {
   uint32_t code;

@@ -18,7 +18,9 @@ constexpr int64_t kLoopWork = 100'000;
 // Bounds beyond 2^53 could not step by one.
 constexpr double kMaxBound = 9007199254740992.0;
 
-bool isBound(double x) { return std::trunc(x) == x && std::fabs(x) <= kMaxBound; }
+bool isBound(double x) {
+  return std::trunc(x) == x && std::fabs(x) <= kMaxBound;
+}
 
 uint32_t callFailure(double result, uint8_t builtin) {
   return std::isnan(result) ? EXP_R_DOMAIN_BASE + builtin : EXP_R_OVERFLOW;
@@ -31,9 +33,22 @@ uint32_t powerFailure(double base, double exponent, double result) {
 
 }  // namespace
 
+// Dispatch is threaded: every handler ends in its own indirect jump to the next, which predicts far better
+// than one shared switch. The label table follows the order of Op.
+#define EXP_NEXT() goto* kHandlers[static_cast<int>((in = ip++)->op)]
+
 uint32_t run(Program& program, double& value) {
+  static constexpr int kOps = static_cast<int>(Op::End) + 1;
+  static const void* const kHandlers[kOps] = {
+      &&Push, &&Load,       &&CheckCancel, &&Neg,        &&Add,        &&Sub,       &&Mul,      &&Div,
+      &&Mod,  &&Pow,        &&Square,      &&AddPercent, &&SubPercent, &&Factorial, &&Call1,    &&Call2,
+      &&Eq,   &&Ne,         &&Lt,          &&Le,         &&Gt,         &&Ge,        &&Not,      &&Bool,
+      &&Jump, &&JumpIfZero, &&AndJump,     &&OrJump,     &&LoopBegin,  &&LoopSum,   &&LoopProd, &&End,
+  };
+
   const Instr* code = program.code.data();
   const Instr* ip = code;
+  const Instr* in;
   // The top of the stack lives in a register; sp is the next free place for the values beneath it (the
   // first push stores a meaningless value at the bottom, so the stack holds as many as the depth).
   double top = 0;
@@ -42,145 +57,168 @@ uint32_t run(Program& program, double& value) {
   uint64_t iterations = 0;
   int64_t work = kLoopWork;
 
-  for (;;) {
-    const Instr& in = *ip++;
-    switch (in.op) {
-      case Op::Push:
-        *sp++ = top;
-        top = in.num;
-        break;
-      case Op::Load:
-        *sp++ = top;
-        top = slots[in.a];
-        break;
-      case Op::CheckCancel: pthread_testcancel(); break;
-      case Op::Neg: top = -top; break;
-      case Op::Add:
-        top = *--sp + top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      case Op::Sub:
-        top = *--sp - top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      case Op::Mul:
-        top = *--sp * top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      case Op::Div:
-        if (top == 0) return EXP_R_DIVISION_BY_ZERO;
-        top = *--sp / top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      case Op::Mod:
-        if (top == 0) return EXP_R_DIVISION_BY_ZERO;
-        top = math::mod(*--sp, top);
-        break;
-      case Op::Pow: {
-        double base = *--sp;
-        double r = std::pow(base, top);
-        if (!std::isfinite(r)) return powerFailure(base, top, r);
-        top = r;
-        break;
-      }
-      case Op::Square:
-        top *= top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      case Op::AddPercent: {
-        double base = *--sp;
-        top = base + base * top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      }
-      case Op::SubPercent: {
-        double base = *--sp;
-        top = base - base * top;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        break;
-      }
-      case Op::Factorial:
-        top = math::factorial(top);
-        if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
-        break;
-      case Op::Call1:
-        top = in.f1(top);
-        if (!std::isfinite(top)) return callFailure(top, in.fn);
-        break;
-      case Op::Call2:
-        top = in.f2(*--sp, top);
-        if (!std::isfinite(top)) return callFailure(top, in.fn);
-        break;
-      case Op::Eq: top = *--sp == top ? 1 : 0; break;
-      case Op::Ne: top = *--sp != top ? 1 : 0; break;
-      case Op::Lt: top = *--sp < top ? 1 : 0; break;
-      case Op::Le: top = *--sp <= top ? 1 : 0; break;
-      case Op::Gt: top = *--sp > top ? 1 : 0; break;
-      case Op::Ge: top = *--sp >= top ? 1 : 0; break;
-      case Op::Not: top = top == 0 ? 1 : 0; break;
-      case Op::Bool: top = top != 0 ? 1 : 0; break;
-      case Op::Jump: ip = code + in.jump.target; break;
-      case Op::JumpIfZero: {
-        double condition = top;
-        top = *--sp;
-        if (condition == 0) ip = code + in.jump.target;
-        break;
-      }
-      case Op::AndJump:  // a false left side stays as the result
-        if (top == 0) {
-          top = 0;
-          ip = code + in.jump.target;
-        } else {
-          top = *--sp;
-        }
-        break;
-      case Op::OrJump:  // a true left side becomes the result
-        if (top != 0) {
-          top = 1;
-          ip = code + in.jump.target;
-        } else {
-          top = *--sp;
-        }
-        break;
-      case Op::LoopBegin: {
-        double to = top;
-        double from = *--sp;
-        if (!isBound(from) || !isBound(to)) return EXP_R_BAD_BOUND;
-        top = in.fn ? 1.0 : 0.0;
-        if (from > to) {
-          ip = code + in.jump.target;
-          break;
-        }
-        // Counted in full before the first round, so an impossible loop fails at once.
-        double count = to - from + 1;
-        if (count > static_cast<double>(program.iterationLimit - iterations)) return EXP_R_TOO_MANY_ITERATIONS;
-        iterations += static_cast<uint64_t>(count);
-        slots[in.a] = from;
-        slots[in.a + 1] = to;
-        break;
-      }
-      case Op::LoopSum:
-      case Op::LoopProd: {
-        double term = top;
-        top = in.op == Op::LoopSum ? *--sp + term : *--sp * term;
-        if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-        double index = slots[in.a] + 1;
-        if (index <= slots[in.a + 1]) {
-          slots[in.a] = index;
-          work -= in.jump.cost;
-          if (work <= 0) {
-            work = kLoopWork;
-            pthread_testcancel();
-          }
-          ip = code + in.jump.target;
-        }
-        break;
-      }
-      case Op::End:
-        value = top == 0 ? 0.0 : top;  // no negative zero: -0 would show as "-0.00"
-        return EXP_RAN;
-    }
-  }
+  EXP_NEXT();
+
+Push:
+  *sp++ = top;
+  top = in->num;
+  EXP_NEXT();
+Load:
+  *sp++ = top;
+  top = slots[in->a];
+  EXP_NEXT();
+CheckCancel:
+  pthread_testcancel();
+  EXP_NEXT();
+Neg:
+  top = -top;
+  EXP_NEXT();
+Add:
+  top = *--sp + top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+Sub:
+  top = *--sp - top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+Mul:
+  top = *--sp * top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+Div:
+  if (top == 0) return EXP_R_DIVISION_BY_ZERO;
+  top = *--sp / top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+Mod:
+  if (top == 0) return EXP_R_DIVISION_BY_ZERO;
+  top = math::mod(*--sp, top);
+  EXP_NEXT();
+Pow : {
+  double base = *--sp;
+  double r = std::pow(base, top);
+  if (!std::isfinite(r)) return powerFailure(base, top, r);
+  top = r;
+  EXP_NEXT();
 }
+Square:
+  top *= top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+AddPercent : {
+  double base = *--sp;
+  top = base + base * top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+}
+SubPercent : {
+  double base = *--sp;
+  top = base - base * top;
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  EXP_NEXT();
+}
+Factorial:
+  top = math::factorial(top);
+  if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
+  EXP_NEXT();
+Call1:
+  top = in->f1(top);
+  if (!std::isfinite(top)) return callFailure(top, in->fn);
+  EXP_NEXT();
+Call2:
+  top = in->f2(*--sp, top);
+  if (!std::isfinite(top)) return callFailure(top, in->fn);
+  EXP_NEXT();
+Eq:
+  top = *--sp == top ? 1 : 0;
+  EXP_NEXT();
+Ne:
+  top = *--sp != top ? 1 : 0;
+  EXP_NEXT();
+Lt:
+  top = *--sp < top ? 1 : 0;
+  EXP_NEXT();
+Le:
+  top = *--sp <= top ? 1 : 0;
+  EXP_NEXT();
+Gt:
+  top = *--sp > top ? 1 : 0;
+  EXP_NEXT();
+Ge:
+  top = *--sp >= top ? 1 : 0;
+  EXP_NEXT();
+Not:
+  top = top == 0 ? 1 : 0;
+  EXP_NEXT();
+Bool:
+  top = top != 0 ? 1 : 0;
+  EXP_NEXT();
+Jump:
+  ip = code + in->jump.target;
+  EXP_NEXT();
+JumpIfZero : {
+  double condition = top;
+  top = *--sp;
+  if (condition == 0) ip = code + in->jump.target;
+  EXP_NEXT();
+}
+AndJump:  // a false left side stays as the result
+  if (top == 0) {
+    top = 0;
+    ip = code + in->jump.target;
+  } else {
+    top = *--sp;
+  }
+  EXP_NEXT();
+OrJump:  // a true left side becomes the result
+  if (top != 0) {
+    top = 1;
+    ip = code + in->jump.target;
+  } else {
+    top = *--sp;
+  }
+  EXP_NEXT();
+LoopBegin : {
+  double to = top;
+  double from = *--sp;
+  if (!isBound(from) || !isBound(to)) return EXP_R_BAD_BOUND;
+  top = in->fn ? 1.0 : 0.0;
+  if (from > to) {
+    ip = code + in->jump.target;
+    EXP_NEXT();
+  }
+  // Counted in full before the first round, so an impossible loop fails at once.
+  double count = to - from + 1;
+  if (count > static_cast<double>(program.iterationLimit - iterations)) return EXP_R_TOO_MANY_ITERATIONS;
+  iterations += static_cast<uint64_t>(count);
+  slots[in->a] = from;
+  slots[in->a + 1] = to;
+  EXP_NEXT();
+}
+LoopSum:
+  top = *--sp + top;
+  goto LoopNext;
+LoopProd:
+  top = *--sp * top;
+LoopNext : {
+  if (!std::isfinite(top)) return EXP_R_OVERFLOW;
+  double index = slots[in->a] + 1;
+  if (index <= slots[in->a + 1]) {
+    slots[in->a] = index;
+    work -= in->jump.cost;
+    if (work <= 0) {
+      work = kLoopWork;
+      pthread_testcancel();
+    }
+    ip = code + in->jump.target;
+  }
+  EXP_NEXT();
+}
+End:
+  value = top == 0 ? 0.0 : top;  // no negative zero: -0 would show as "-0.00"
+  return EXP_RAN;
+}
+
+#undef EXP_NEXT
 
 }  // namespace expeval

@@ -28,7 +28,7 @@ struct PsTarget {
   LONG originX = 0, originY = 0;     // the window's lower-left corner in image coordinates, PM orientation
                                      // (x right, y up from the image's bottom row)
   std::vector<RECTL> clip;           // the visible parts, in window coordinates; empty = nothing visible
-  std::string font;                  // "size.Face name" or empty for the system default font
+  std::string font;                  // "size.Face name"; empty (or of another form): the system default font
   COLOR foreground = 0x000000, background = 0xFFFFFF;  // what CLR_DEFAULT (and CLR_NEUTRAL,
                                                        // CLR_BACKGROUND) stand for in this space
 };

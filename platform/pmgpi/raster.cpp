@@ -233,8 +233,11 @@ void PaintBox(PresentationSpace& ps, POINTL corner1, POINTL corner2, LONG hRound
   const LONG x0 = std::min(corner1.x, corner2.x), x1 = std::max(corner1.x, corner2.x);
   const LONG y0 = std::min(corner1.y, corner2.y), y1 = std::max(corner1.y, corner2.y);
   // Half-axes of the corner ellipses, at most half the box so that opposite corners meet.
-  LONG a = std::min({std::abs(hRound) / 2, (x1 - x0) / 2, kMaxRoundingRadius});
-  LONG b = std::min({std::abs(vRound) / 2, (y1 - y0) / 2, kMaxRoundingRadius});
+  auto half = [](LONG round, LONG side) {
+    return static_cast<LONG>(
+        std::min<int64_t>({std::llabs(int64_t{round}) / 2, side / 2, kMaxRoundingRadius}));
+  };
+  LONG a = half(hRound, x1 - x0), b = half(vRound, y1 - y0);
   if (a == 0 || b == 0) a = b = 0;
   const std::vector<POINTL> quarter = QuarterEllipse(a, b);
   const LONG cxL = x0 + a, cxR = x1 - a, cyB = y0 + b, cyT = y1 - b;

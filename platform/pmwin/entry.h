@@ -21,6 +21,7 @@ namespace pm::win {
 
 // Registers the entry field and the dialog classes (once per process, from the standard classes).
 void RegisterEntryDialogClasses(HAB hab);
+void RegisterEntryFieldClass(HAB hab);
 
 inline constexpr const char* kEntryFieldClass = "#6";
 
@@ -86,6 +87,39 @@ class TextMetrics {
   std::u32string measured_;
   std::vector<LONG> edges_;
 };
+
+// ---- The entry field window -----------------------------------------------------------------------
+
+inline constexpr LONG kEntryMargin = 3;
+
+// The state of one entry field, hung on a window word from WM_CREATE to WM_DESTROY.
+struct EntryField {
+  EditModel model;
+  TextMetrics metrics;
+  size_t firstChar = 0;  // the first visible character
+  bool focused = false;
+  bool changed = false;  // since the last EM_QUERYCHANGED
+  bool dragging = false;
+};
+
+// Where the characters stand: the text area inside the margin and the x of each character edge.
+struct EntryView {
+  RECTL area{};
+  const std::vector<LONG>* edges = nullptr;
+  size_t first = 0;
+  LONG origin = 0;  // window x of edge `first`
+  LONG X(size_t i) const { return origin + (*edges)[i] - (*edges)[first]; }
+  size_t Length() const { return edges->size() - 1; }
+};
+
+EntryView MakeEntryView(HWND hwnd, EntryField& f);
+// Scrolls so that the caret is in view and no room is wasted at the end; true when it scrolled.
+bool ScrollToCaret(HWND hwnd, EntryField& f);
+// The character boundary nearest to x (one step beyond the view when x lies outside it), and the
+// character under x.
+size_t EntryPositionAt(HWND hwnd, EntryField& f, LONG x);
+size_t EntryCharAt(HWND hwnd, EntryField& f, LONG x);
+void PaintEntryField(HWND hwnd, EntryField& f);
 
 // ---- Dialog templates ------------------------------------------------------------------------------
 

@@ -109,9 +109,7 @@ EditModel::Edit EditModel::Type(char32_t c) {
     anchor = ++caret;
     return Edit::Changed;
   }
-  bool fitted = false;
-  Edit result = Insert(std::u32string_view(&c, 1), &fitted);
-  return fitted ? Edit::Refused : result;
+  return Insert(std::u32string_view(&c, 1), nullptr);
 }
 
 EditModel::Edit EditModel::Insert(std::u32string_view s, bool* fitted) {

@@ -26,7 +26,7 @@ void RestackLocked(Window* w, HWND behind) {
 // The changes of one WinSetWindowPos, applied under the lock; the notifications follow outside it.
 struct Applied {
   bool sized = false, moved = false, shown = false, hidden = false;
-  LONG oldCx = 0, oldCy = 0;
+  LONG oldCx = 0, oldCy = 0, newCx = 0, newCy = 0;
 };
 
 Applied ApplyLocked(Window* w, const SWP& swp) {
@@ -53,10 +53,28 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
     w->style &= ~WS_VISIBLE;
     a.hidden = true;
   }
+  // Leaving the normal state remembers where to come back to; restoring goes there unless the
+  // caller (or WM_ADJUSTWINDOWPOS) named a position itself.
+  bool normal = !(w->style & (WS_MINIMIZED | WS_MAXIMIZED));
+  if ((swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) && normal) {
+    w->restore = RECTL{before.xLeft, before.yBottom, before.xRight - before.xLeft, before.yTop - before.yBottom};
+  }
   if (swp.fl & SWP_MINIMIZE) w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
   if (swp.fl & SWP_MAXIMIZE) w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
-  if (swp.fl & SWP_RESTORE) w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+  if ((swp.fl & SWP_RESTORE) && !normal) {
+    w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
+    if (!(swp.fl & (SWP_MOVE | SWP_SIZE)) && w->restore.xRight > 0 && w->restore.yTop > 0) {
+      a.moved = w->x != w->restore.xLeft || w->y != w->restore.yBottom;
+      a.sized = w->cx != w->restore.xRight || w->cy != w->restore.yTop;
+      w->x = w->restore.xLeft;
+      w->y = w->restore.yBottom;
+      w->cx = w->restore.xRight;
+      w->cy = w->restore.yTop;
+    }
+  }
 
+  a.newCx = w->cx;
+  a.newCy = w->cy;
   if (IsTopLevel(w)) {
     if (a.sized) ResizeImageLocked(w);
     if (display::Driver* d = display::Current()) {
@@ -107,7 +125,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     if (!w) return FALSE;
     a = ApplyLocked(w, swp);
   }
-  if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(swp.cx, swp.cy));
+  if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(a.newCx, a.newCy));
   if (a.moved) CallProc(hwnd, WM_MOVE, MPVOID, MPVOID);
   if (a.shown || a.hidden) CallProc(hwnd, WM_SHOW, MPFROMLONG(a.shown), MPVOID);
   if (swp.fl & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);

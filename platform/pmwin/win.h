@@ -62,6 +62,8 @@ struct Window {
   HWND owner = NULLHANDLE;
   std::vector<HWND> children;  // in z-order, topmost first
   LONG x = 0, y = 0, cx = 0, cy = 0;
+  RECTL restore{};       // the position to return to from minimised or maximised (x, y, cx, cy)
+  POINTL minimized{0, 0};  // the position while minimised
   std::string text;
   std::vector<BYTE> words;  // class window data, padded so that a pointer fits at any valid index
   std::vector<PresParam> presParams;

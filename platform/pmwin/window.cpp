@@ -362,12 +362,30 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
   return TRUE;
 }
 
+namespace {
+
+// The restore and minimise positions as 16-bit window words; nullptr for other indexes.
+LONG* PositionWord(Window* w, LONG index) {
+  switch (index) {
+    case QWS_XRESTORE: return &w->restore.xLeft;
+    case QWS_YRESTORE: return &w->restore.yBottom;
+    case QWS_CXRESTORE: return &w->restore.xRight;
+    case QWS_CYRESTORE: return &w->restore.yTop;
+    case QWS_XMINIMIZE: return &w->minimized.x;
+    case QWS_YMINIMIZE: return &w->minimized.y;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   pthread_testcancel();
   Guard lock(S().mutex);
   Window* w = Find(hwnd);
   if (!w) return 0;
   if (index == QWS_ID) return static_cast<USHORT>(w->id);
+  if (LONG* word = PositionWord(w, index)) return static_cast<USHORT>(*word);
   if (!ValidIndex(w, index, sizeof(USHORT)) || static_cast<size_t>(index) + 2 > w->cls->cbWindowData) return 0;
   USHORT value;
   memcpy(&value, w->words.data() + index, sizeof value);
@@ -381,6 +399,10 @@ BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
   if (!w) return FALSE;
   if (index == QWS_ID) {
     w->id = us;
+    return TRUE;
+  }
+  if (LONG* word = PositionWord(w, index)) {
+    *word = static_cast<SHORT>(us);
     return TRUE;
   }
   if (!ValidIndex(w, index, sizeof(USHORT)) || static_cast<size_t>(index) + 2 > w->cls->cbWindowData) return FALSE;

@@ -57,7 +57,8 @@ struct Calculation {
     int32_t position;
     double value;
     if (cancelBeforeEntry) pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
-    if (where == Killed::InRun && ExpCompile(&program, expression.c_str(), &position, 0) != EXP_COMPILED) return;
+    if (where == Killed::InRun && ExpCompile(&program, expression.c_str(), &position, 0) != EXP_COMPILED)
+      return;
     entering.raise();
     if (cancelBeforeEntry) {
       cancelled.wait();  // a cancellation point, but cancellation is off until the next line

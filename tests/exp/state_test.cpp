@@ -128,7 +128,9 @@ TEST(Texts, EveryCodeHasAShortStaticText) {
   EXPECT_STREQ(ExpRunErrorString(EXP_R_DIVISION_BY_ZERO), "division by zero");
 }
 
-TEST(Texts, VersionText) { EXPECT_STREQ(ExpVer(), "1.00"); }
+TEST(Texts, VersionText) {
+  EXPECT_STREQ(ExpVer(), "1.00");
+}
 
 // The library exports by name exactly the five entry points and what ExpProgram needs.
 TEST(Exports, OnlyTheInterfaceIsVisible) {
@@ -142,9 +144,15 @@ TEST(Exports, OnlyTheInterfaceIsVisible) {
     if (std::sscanf(line, "%*s %*s %399s", name) == 1) names.insert(name);
   }
   std::set<std::string> expected = {
-      "ExpCompile",          "ExpCompileErrorString", "ExpRun",
-      "ExpRunErrorString",   "ExpVer",                "_ZN10ExpProgramC1Ev",
-      "_ZN10ExpProgramC2Ev", "_ZN10ExpProgramD1Ev",   "_ZN10ExpProgramD2Ev",
+      "ExpCompile",
+      "ExpCompileErrorString",
+      "ExpRun",
+      "ExpRunErrorString",
+      "ExpVer",
+      "_ZN10ExpProgramC1Ev",
+      "_ZN10ExpProgramC2Ev",
+      "_ZN10ExpProgramD1Ev",
+      "_ZN10ExpProgramD2Ev",
   };
   EXPECT_EQ(names, expected);
 }

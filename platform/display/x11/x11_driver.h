@@ -34,12 +34,11 @@ class ErrorTrap {
 
 // Interned atoms, looked up once per connection.
 struct Atoms {
-  Atom clipboard, targets, utf8String, string, text, textPlainUtf8, textPlain, incr, timestamp, multiple;
+  Atom clipboard, targets, utf8String, string, text, textPlainUtf8, textPlain, incr;
   Atom transfer;  // the property that incoming selection data lands in
-  Atom wmProtocols, wmDeleteWindow, wmState, wmChangeState, wmS0;
-  Atom netWmName, netWmIcon, netWmPid, netWmPing, netWmWindowType, netWmWindowTypeNormal;
-  Atom netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWmState, netWmStateModal, netSupportingWmCheck;
-  Atom netActiveWindow, motifWmHints, cardinal, atom;
+  Atom wmProtocols, wmDeleteWindow, netWmName, netWmIcon, netWmPid, netWmPing, netWmWindowType;
+  Atom netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu, netActiveWindow, motifWmHints;
+  Atom wmScreenSelection;  // owned by the window manager, when one runs
 };
 
 }  // namespace x11
@@ -98,11 +97,12 @@ class X11Driver final : public Driver {
   // connection into Xlib's queue would otherwise wait unnoticed until the next X traffic.
   class Locked {
    public:
-    explicit Locked(X11Driver* driver) : driver_(driver), lock_(driver->mutex_) {}
+    explicit Locked(X11Driver* driver);
     ~Locked();
 
    private:
     X11Driver* driver_;
+    int cancelState_ = 0;
     std::unique_lock<std::mutex> lock_;
   };
 
@@ -171,6 +171,7 @@ class X11Driver final : public Driver {
 
   // The clipboard: our text while we own the selection, and what we last learnt of other owners.
   bool ownClipboard_ = false;
+  bool hasClipboardText_ = false;  // we own it with text, not emptied
   std::string clipboardText_;
   enum class OtherText { Unknown, Yes, No } otherText_ = OtherText::Unknown;
   ::Window lastOwner_ = 0;

@@ -6,3 +6,5 @@
 #include <pm/pmgpi.h>
 #include <pm/doscalls.h>
 #include <pm/pmshapi.h>
+#include <pm/pmwp.h>
+#include <pm/pmclip.h>

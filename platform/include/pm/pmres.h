@@ -110,5 +110,19 @@ struct PmResources {
 
 // Registers a module's resources under its name; `addressInModule` is any address inside the
 // module (a function or variable of it), which lets NULLHANDLE find the caller's own module.
+// The tables must live as long as the process.
 HMODULE PmRegisterResources(PCSZ moduleName, const PmResources* resources, const void* addressInModule);
+// A module's tables; NULLHANDLE means the calling module's. Null when it registered none.
 const PmResources* PmQueryResources(HMODULE hmod);
+
+// ---- Loading ------------------------------------------------------------------------------------
+// Every loader takes NULLHANDLE for the calling module's own resources.
+
+// Copy string (message) idString of the module into the buffer, cut to cchBufferMax - 1 bytes
+// without splitting a character; answer the bytes copied, 0 (and an empty buffer) when there is
+// no such string.
+LONG WinLoadString(HAB hab, HMODULE hmod, ULONG idString, LONG cchBufferMax, PSZ pchBuffer);
+LONG WinLoadMessage(HAB hab, HMODULE hmod, ULONG idMessage, LONG cchBufferMax, PSZ pchBuffer);
+// A pointer or icon for WinSetPointer, buttons and statics; loading one twice gives the same handle.
+HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+BOOL WinDestroyPointer(HPOINTER hptr);

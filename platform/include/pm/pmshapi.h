@@ -81,3 +81,8 @@ HSWITCH WinQuerySwitchHandle(HWND hwnd, PID pid);
 // With a NULL block or cbBuf 0: the number of entries. Otherwise fills the block with as many whole
 // entries as fit in cbBuf bytes, in the order they were added, and returns how many it wrote.
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG cbBuf);
+
+// Where the shell would put a new task window (position and a default size), staggered by the
+// number of running tasks.
+#include <pm/pmwin.h>
+BOOL WinQueryTaskSizePos(HAB hab, ULONG ulReserved, PSWP pswp);

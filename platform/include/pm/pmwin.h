@@ -156,7 +156,13 @@
 // ---- Window words ---------------------------------------------------------------
 #define QWS_USER 0
 #define QWS_ID (-1)
-#define QWS_MIN (-1)
+#define QWS_XRESTORE (-10)  // where a minimised or maximised window goes back to
+#define QWS_YRESTORE (-11)
+#define QWS_CXRESTORE (-12)
+#define QWS_CYRESTORE (-13)
+#define QWS_XMINIMIZE (-14)  // where a minimised window sits
+#define QWS_YMINIMIZE (-15)
+#define QWS_MIN (-15)
 #define QWL_USER 0
 #define QWL_STYLE (-2)
 #define QWP_PFNWP (-3)

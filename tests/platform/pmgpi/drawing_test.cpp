@@ -3,6 +3,7 @@
 
 #include <pm/pm.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,11 @@ TEST_F(GpiDrawing, LargeRoundingIsLimitedToTheBox) {
   EXPECT_EQ(picture[3][0], '#');
   EXPECT_EQ(picture[0][0], '.');
   for (const std::string& row : picture) EXPECT_EQ(row, std::string(row.rbegin(), row.rend()));
+  // The sign of the rounding does not matter, down to the most negative value.
+  RECTL all{0, 0, kWidth, kHeight};
+  ASSERT_TRUE(pm::gpi::FillRect(hps_, all, CLR_WHITE));
+  Box(hps_, {2, 2}, {12, 8}, DRO_OUTLINE, std::numeric_limits<LONG>::min());
+  EXPECT_EQ(Picture(2, 2, 12, 8), picture);
 }
 
 TEST_F(GpiDrawing, DottedLinesAlternateAndCarryOnAcrossConnectedLines) {

@@ -1,0 +1,256 @@
+// The X11 driver's clipboard: the CLIPBOARD selection in UTF-8, served to other programs while we
+// own it and converted from theirs otherwise, with XFixes telling when its owner changes.
+#include "display/x11/x11_driver.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+namespace pm::display {
+namespace {
+
+// How long another program gets to answer one request for its selection.
+constexpr std::chrono::milliseconds kTransferTimeout{1000};
+// A larger clipboard text is refused rather than held in memory.
+constexpr size_t kMaxTransferBytes = 64u << 20;
+
+std::string Latin1ToUtf8(const unsigned char* data, size_t size) {
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char c = data[i];
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// Characters beyond Latin-1 become '?': STRING cannot carry them.
+std::string Utf8ToLatin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = utf8[i];
+    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    ULONG code = extra ? (c & (0x3F >> extra)) : c;
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
+    out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+    i += extra + 1;
+  }
+  return out;
+}
+
+// Text up to its first NUL: some programs send one along.
+std::string TextOf(const std::vector<unsigned char>& data) {
+  auto end = std::find(data.begin(), data.end(), 0);
+  return std::string(data.begin(), end);
+}
+
+}  // namespace
+
+bool X11Driver::SetClipboardText(const std::string& utf8) {
+  Locked lock(this);
+  XSetSelectionOwner(display_, atoms_.clipboard, helper_, lastTime_);
+  ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
+  clipboardText_ = utf8;
+  hasClipboardText_ = ownClipboard_;
+  return ownClipboard_;
+}
+
+void X11Driver::EmptyClipboard() {
+  Locked lock(this);
+  // Emptying takes the selection with nothing on it, so that other programs' text is gone too.
+  XSetSelectionOwner(display_, atoms_.clipboard, helper_, lastTime_);
+  ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
+  clipboardText_.clear();
+  hasClipboardText_ = false;
+}
+
+bool X11Driver::ClipboardHasText() {
+  Locked lock(this);
+  ReadEvents();  // owner changes that arrived meanwhile
+  if (ownClipboard_) return hasClipboardText_;
+  // With XFixes the answer stays known until the owner changes; without it, until the owner window does.
+  ::Window owner = lastOwner_;
+  if (xfixesEventBase_ < 0 || otherText_ == OtherText::Unknown) owner = XGetSelectionOwner(display_, atoms_.clipboard);
+  if (owner == helper_) return false;  // ours, emptied, and the clearing notice is still on its way
+  if (owner != lastOwner_ || otherText_ == OtherText::Unknown) {
+    lastOwner_ = owner;
+    otherText_ = owner != None && OwnerOffersText() ? OtherText::Yes : OtherText::No;
+  }
+  return otherText_ == OtherText::Yes;
+}
+
+bool X11Driver::QueryClipboardText(std::string* utf8) {
+  Locked lock(this);
+  ReadEvents();
+  if (ownClipboard_) {
+    if (hasClipboardText_) *utf8 = clipboardText_;
+    return hasClipboardText_;
+  }
+  ::Window owner = XGetSelectionOwner(display_, atoms_.clipboard);
+  if (owner == None || owner == helper_) return false;
+  std::vector<unsigned char> data;
+  Atom type = None;
+  for (Atom target : {atoms_.utf8String, atoms_.textPlainUtf8}) {
+    if (Convert(target, &data, &type) && type != atoms_.incr) {
+      *utf8 = TextOf(data);
+      return true;
+    }
+  }
+  if (Convert(atoms_.string, &data, &type)) {
+    std::string latin1 = TextOf(data);
+    *utf8 = Latin1ToUtf8(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size());
+    return true;
+  }
+  return false;
+}
+
+bool X11Driver::OwnerOffersText() {
+  std::vector<unsigned char> data;
+  Atom type = None;
+  if (!Convert(atoms_.targets, &data, &type) || type != XA_ATOM) return false;
+  // Format-32 data comes as an array of longs.
+  size_t count = data.size() / sizeof(long);
+  const auto* targets = reinterpret_cast<const long*>(data.data());
+  for (size_t i = 0; i < count; ++i) {
+    Atom t = static_cast<Atom>(targets[i]);
+    if (t == atoms_.utf8String || t == atoms_.string || t == atoms_.text || t == atoms_.textPlainUtf8 ||
+        t == atoms_.textPlain) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* out) {
+  auto deadline = std::chrono::steady_clock::now() + kTransferTimeout;
+  for (;;) {
+    // What arrives meanwhile is handled as usual: input is queued, requests for our selection served.
+    while (XPending(display_) > 0) {
+      XNextEvent(display_, out);
+      if (out->type == type && out->xany.window == window &&
+          (type != PropertyNotify || (out->xproperty.atom == property && out->xproperty.state == PropertyNewValue))) {
+        return true;
+      }
+      Dispatch(*out);
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+}
+
+bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* type) {
+  data->clear();
+  XDeleteProperty(display_, helper_, atoms_.transfer);
+  XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, helper_, lastTime_);
+  XEvent ev;
+  // SelectionNotify goes to the requestor window; its xany.window is the requestor.
+  if (!WaitForEvent(SelectionNotify, helper_, None, &ev) || ev.xselection.property == None) return false;
+  Atom actualType;
+  int format;
+  unsigned long items, after;
+  unsigned char* bytes = nullptr;
+  if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType, &actualType,
+                         &format, &items, &after, &bytes) != Success) {
+    return false;
+  }
+  *type = actualType;
+  if (actualType == atoms_.incr) {
+    XFree(bytes);
+    return ReadIncrementally(data);
+  }
+  size_t unit = format == 32 ? sizeof(long) : format / 8;
+  if (bytes) data->assign(bytes, bytes + items * unit);
+  XFree(bytes);
+  return actualType != None;
+}
+
+bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data) {
+  // The owner sends the text in pieces: each lands in the property as a new value once we have
+  // deleted the last (XGetWindowProperty with delete did that); an empty piece ends the text.
+  XFlush(display_);
+  for (;;) {
+    XEvent ev;
+    if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev)) return false;
+    Atom actualType;
+    int format;
+    unsigned long items, after;
+    unsigned char* bytes = nullptr;
+    if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType, &actualType,
+                           &format, &items, &after, &bytes) != Success) {
+      return false;
+    }
+    size_t size = items * (format == 32 ? sizeof(long) : format / 8);
+    if (bytes && size) data->insert(data->end(), bytes, bytes + size);
+    XFree(bytes);
+    if (size == 0) return true;
+    if (data->size() > kMaxTransferBytes) return false;
+  }
+}
+
+void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.requestor = ev.requestor;
+  reply.selection = ev.selection;
+  reply.target = ev.target;
+  reply.time = ev.time;
+  reply.property = None;
+  Atom property = ev.property == None ? ev.target : ev.property;  // as obsolete clients ask
+  // A text too large for one request is refused rather than sent in pieces.
+  long maxRequest = XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
+  size_t limit = static_cast<size_t>(maxRequest) * 4 - 1024;
+  if (ev.selection == atoms_.clipboard && ownClipboard_ && ev.owner == helper_) {
+    if (ev.target == atoms_.targets) {
+      std::vector<Atom> targets{atoms_.targets};
+      if (hasClipboardText_) {
+        targets.insert(targets.end(), {atoms_.utf8String, atoms_.textPlainUtf8, atoms_.string, atoms_.text});
+      }
+      XChangeProperty(display_, ev.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+      reply.property = property;
+    } else if (hasClipboardText_ && clipboardText_.size() <= limit) {
+      std::string bytes;
+      Atom type = None;
+      if (ev.target == atoms_.utf8String || ev.target == atoms_.textPlainUtf8 || ev.target == atoms_.text) {
+        bytes = clipboardText_;
+        type = ev.target == atoms_.text ? atoms_.utf8String : ev.target;
+      } else if (ev.target == atoms_.string) {
+        bytes = Utf8ToLatin1(clipboardText_);
+        type = XA_STRING;
+      }
+      if (type != None) {
+        XChangeProperty(display_, ev.requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        reply.property = property;
+      }
+    }
+  }
+  XSendEvent(display_, ev.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(display_);
+}
+
+void X11Driver::OnSelectionClear(const XSelectionClearEvent& ev) {
+  if (ev.selection != atoms_.clipboard || ev.window != helper_) return;
+  ownClipboard_ = false;
+  hasClipboardText_ = false;
+  clipboardText_.clear();
+  otherText_ = OtherText::Unknown;
+}
+
+void X11Driver::OnSelectionOwnerChanged() {
+  // Our own taking of the selection is noticed here too; it changes nothing we do not know.
+  otherText_ = OtherText::Unknown;
+}
+
+}  // namespace pm::display

@@ -1,0 +1,231 @@
+// The X11 driver's events: reading the connection, and keys, buttons, motion, focus, close requests
+// and exposures turned into the window layer's input events.
+#include "display/x11/x11_driver.h"
+#include "display/x11/x11_keys.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <unistd.h>
+
+namespace pm::display {
+namespace {
+
+ULONG ShiftState(unsigned state) {
+  ULONG flags = 0;
+  if (state & ShiftMask) flags |= KC_SHIFT;
+  if (state & ControlMask) flags |= KC_CTRL;
+  if (state & Mod1Mask) flags |= KC_ALT;
+  return flags;
+}
+
+// X numbers the buttons left, middle, right; PM numbers them left, right, middle.
+ULONG PmButton(unsigned xButton) {
+  switch (xButton) {
+    case Button1: return 1;
+    case Button2: return 3;
+    case Button3: return 2;
+    default: return 0;  // the wheel and extra buttons
+  }
+}
+
+}  // namespace
+
+bool X11Driver::NextEvent(InputEvent* event) {
+  Locked lock(this);
+  uint64_t drained;
+  while (read(wakeFd_, &drained, sizeof drained) > 0) {
+  }
+  ReadEvents();
+  if (pending_.empty()) return false;
+  *event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+bool X11Driver::EventsPending() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !pending_.empty() || XEventsQueued(display_, QueuedAlready) > 0;
+}
+
+void X11Driver::ReadEvents() {
+  while (XPending(display_) > 0) {
+    XEvent ev;
+    XNextEvent(display_, &ev);
+    Dispatch(ev);
+  }
+}
+
+void X11Driver::Queue(const InputEvent& e) { pending_.push_back(e); }
+
+void X11Driver::NoteTime(Time time) {
+  if (time != CurrentTime) lastTime_ = time;
+}
+
+void X11Driver::Dispatch(XEvent& ev) {
+  // The input method keeps the keys of a compose sequence until it has the character.
+  if (XFilterEvent(&ev, None)) return;
+  switch (ev.type) {
+    case KeyPress:
+    case KeyRelease: OnKey(ev.xkey); break;
+    case ButtonPress:
+    case ButtonRelease: OnButton(ev.xbutton); break;
+    case MotionNotify: OnMotion(ev.xmotion); break;
+    case FocusIn:
+    case FocusOut: OnFocus(ev.xfocus); break;
+    case Expose: OnExpose(ev.xexpose); break;
+    case MapNotify: OnMapState(ev.xmap.window, true); break;
+    case UnmapNotify: OnMapState(ev.xunmap.window, false); break;
+    case ClientMessage: OnClientMessage(ev.xclient); break;
+    case SelectionRequest: OnSelectionRequest(ev.xselectionrequest); break;
+    case SelectionClear: OnSelectionClear(ev.xselectionclear); break;
+    case PropertyNotify: NoteTime(ev.xproperty.time); break;
+    case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
+    default:
+      if (xfixesEventBase_ >= 0 && ev.type == xfixesEventBase_ + XFixesSelectionNotify) OnSelectionOwnerChanged();
+      break;
+  }
+}
+
+void X11Driver::OnKey(XKeyEvent& ev) {
+  NoteTime(ev.time);
+  x11::KeyFacts key;
+  key.keycode = ev.keycode;
+  key.state = ev.state;
+  key.release = ev.type == KeyRelease;
+  // Ctrl and Alt combinations carry the character the key types without Ctrl.
+  XKeyEvent plain = ev;
+  plain.state &= ~ControlMask;
+  char text[64];
+  if (key.release) {
+    // A release whose press this window never saw (pressed elsewhere, or taken by the input method)
+    // means nothing here.
+    if (!keysDown_.erase(ev.keycode)) return;
+    XLookupString(&plain, text, sizeof text, &key.keysym, nullptr);
+    auto typed = keyCharacters_.find(ev.keycode);
+    key.character = typed != keyCharacters_.end() ? typed->second : x11::CharacterOfKeysym(key.keysym);
+  } else {
+    key.repeat = !keysDown_.insert(ev.keycode).second;
+    Surface* s = FindX(ev.window);
+    int length = 0;
+    if (s && s->inputContext) {
+      Status status = 0;
+      length = Xutf8LookupString(s->inputContext, &plain, text, sizeof text, &key.keysym, &status);
+      if (status != XLookupChars && status != XLookupBoth) length = 0;
+      if (status == XLookupChars) key.keysym = NoSymbol;
+      key.character = x11::FirstCodePoint(text, length);
+    } else {
+      length = XLookupString(&plain, text, sizeof text, &key.keysym, nullptr);
+      key.character = x11::CharacterOfKeysym(key.keysym);
+    }
+    // Control characters are what the layout says for Enter, Tab or Esc; those keys have virtual
+    // keys, and a key that types nothing else types nothing.
+    if (key.character < 0x20 || key.character == 0x7F) key.character = 0;
+    keyCharacters_[ev.keycode] = key.character;
+  }
+  Queue(x11::TranslateKey(key));
+}
+
+POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const {
+  auto it = byXid_.find(xid);
+  if (it != byXid_.end()) {
+    // Relative to where the window layer put the window, so that routing matches what it drew.
+    const RECTL& r = surfaces_.at(it->second).rect;
+    return {r.xLeft + x, r.yTop - 1 - y};
+  }
+  return {rootX, DisplayHeight(display_, screen_) - 1 - rootY};
+}
+
+void X11Driver::OnButton(const XButtonEvent& ev) {
+  NoteTime(ev.time);
+  ULONG button = PmButton(ev.button);
+  if (!button) return;
+  InputEvent e;
+  e.type = InputEvent::Type::MouseButton;
+  e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
+  e.button = button;
+  e.pressed = ev.type == ButtonPress;
+  e.shiftState = ShiftState(ev.state);
+  pointer_ = e.position;
+  Queue(e);
+}
+
+void X11Driver::OnMotion(const XMotionEvent& ev) {
+  NoteTime(ev.time);
+  InputEvent e;
+  e.type = InputEvent::Type::MouseMove;
+  e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
+  e.shiftState = ShiftState(ev.state);
+  pointer_ = e.position;
+  // Only the latest of a run of moves matters.
+  if (!pending_.empty() && pending_.back().type == InputEvent::Type::MouseMove) {
+    pending_.back() = e;
+  } else {
+    Queue(e);
+  }
+}
+
+void X11Driver::OnFocus(const XFocusChangeEvent& ev) {
+  // Grabs (a window manager's key bindings) and the pointer's own focus do not move activation.
+  if (ev.mode == NotifyGrab || ev.mode == NotifyUngrab) return;
+  if (ev.detail == NotifyPointer || ev.detail == NotifyPointerRoot || ev.detail == NotifyDetailNone ||
+      ev.detail == NotifyInferior) {
+    return;
+  }
+  Surface* s = FindX(ev.window);
+  if (!s) return;
+  // Keys held while the focus moves are released elsewhere.
+  keysDown_.clear();
+  keyCharacters_.clear();
+  InputEvent e;
+  e.window = s->hwnd;
+  if (ev.type == FocusIn) {
+    if (s->inputContext) XSetICFocus(s->inputContext);
+    e.type = InputEvent::Type::FocusIn;
+  } else {
+    if (s->inputContext) XUnsetICFocus(s->inputContext);
+    e.type = InputEvent::Type::FocusOut;
+  }
+  Queue(e);
+}
+
+void X11Driver::OnClientMessage(const XClientMessageEvent& ev) {
+  if (ev.message_type != atoms_.wmProtocols) return;
+  Atom protocol = static_cast<Atom>(ev.data.l[0]);
+  if (protocol == atoms_.netWmPing) {
+    XClientMessageEvent pong = ev;
+    pong.window = root_;
+    XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask,
+               reinterpret_cast<XEvent*>(&pong));
+    return;
+  }
+  if (protocol != atoms_.wmDeleteWindow) return;
+  NoteTime(static_cast<Time>(ev.data.l[1]));
+  if (Surface* s = FindX(ev.window)) {
+    InputEvent e;
+    e.type = InputEvent::Type::Close;
+    e.window = s->hwnd;
+    Queue(e);
+  }
+}
+
+void X11Driver::OnExpose(const XExposeEvent& ev) {
+  Surface* s = FindX(ev.window);
+  if (!s || !s->backbuffer) return;
+  XRectangle r{static_cast<short>(ev.x), static_cast<short>(ev.y), static_cast<unsigned short>(ev.width),
+               static_cast<unsigned short>(ev.height)};
+  s->backbuffer->Put(s->xid, gc_, r);
+}
+
+void X11Driver::OnMapState(::Window xid, bool mapped) {
+  Surface* s = FindX(xid);
+  if (!s) return;
+  s->mapped = mapped;
+  if (!mapped) return;
+  ApplyFocusWanted(*s);
+  if (captured_ == s->hwnd) {
+    XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+  }
+}
+
+}  // namespace pm::display

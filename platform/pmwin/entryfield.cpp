@@ -1,0 +1,488 @@
+// The entry field window class (WC_ENTRYFIELD): messages, keys, mouse and notifications.
+#include "pmwin/entry.h"
+#include "pmwin/win.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+namespace pm::win {
+
+// The clipboard as the entry field uses it: its text, or nothing when it holds none.
+std::optional<std::string> EntryClipboardText(HWND hwnd);
+bool EntryClipboardSetText(HWND hwnd, const std::string& utf8);
+
+namespace {
+
+// QWL_USER stays the program's; the field's own state lives in the word after it.
+constexpr LONG kStateWord = 8;
+constexpr ULONG kWindowData = 16;
+constexpr size_t kDefaultLimit = 32;
+
+MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+EntryField* StateOf(HWND hwnd) { return static_cast<EntryField*>(WinQueryWindowPtr(hwnd, kStateWord)); }
+ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+bool ReadOnly(HWND hwnd) { return StyleOf(hwnd) & ES_READONLY; }
+
+// Notifications are sent last in each handler: the owner may do anything with the field, even
+// destroy it, so nothing of the field's state is touched after one.
+void Notify(HWND hwnd, USHORT code) {
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) return;
+  USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
+  WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), MPFROMHWND(hwnd));
+}
+
+void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+
+// What an edit did, told to the owner in this order: the alarm and EN_OVERFLOW for a refused or
+// cut edit, EN_SCROLL when the view moved, EN_CHANGE when the text changed.
+struct Outcome {
+  bool changed = false, scrolled = false, overflow = false;
+};
+
+void Finish(HWND hwnd, EntryField& f, Outcome o, bool follow = true) {
+  if (follow && ScrollToCaret(hwnd, f)) o.scrolled = true;
+  if (o.changed) f.changed = true;
+  Redraw(hwnd);
+  if (o.overflow) {
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    Notify(hwnd, EN_OVERFLOW);
+  }
+  if (o.scrolled && WinIsWindow(NULLHANDLE, hwnd)) Notify(hwnd, EN_SCROLL);
+  if (o.changed && WinIsWindow(NULLHANDLE, hwnd)) Notify(hwnd, EN_CHANGE);
+}
+
+Outcome FromEdit(EditModel::Edit e) {
+  Outcome o;
+  o.changed = e == EditModel::Edit::Changed;
+  o.overflow = e == EditModel::Edit::Refused;
+  return o;
+}
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+enum class Command {
+  Left, Right, WordLeft, WordRight, Home, End,
+  Backspace, Delete, DeleteToEnd, ToggleInsert,
+  Cut, Copy, Paste, SelectAll, Deselect, ContextMenu,
+};
+
+Outcome Move(EntryField& f, Command c, bool extend) {
+  EditModel& m = f.model;
+  size_t to = m.caret;
+  switch (c) {
+    case Command::Left:
+      to = !extend && m.HasSelection() ? m.SelMin() : (m.caret > 0 ? m.caret - 1 : 0);
+      break;
+    case Command::Right:
+      to = !extend && m.HasSelection() ? m.SelMax() : std::min(m.caret + 1, m.text.size());
+      break;
+    case Command::WordLeft: to = m.WordLeft(m.caret); break;
+    case Command::WordRight: to = m.WordRight(m.caret); break;
+    case Command::Home: to = 0; break;
+    case Command::End: to = m.text.size(); break;
+    default: break;
+  }
+  m.MoveTo(to, extend);
+  return {};
+}
+
+bool CopySelection(HWND hwnd, EntryField& f) {
+  if (!f.model.HasSelection()) return false;
+  return EntryClipboardSetText(hwnd, EncodeUtf8(f.model.Selected()));
+}
+
+// A single-line field takes the clipboard text up to its first line end.
+Outcome Paste(HWND hwnd, EntryField& f) {
+  std::optional<std::string> text = EntryClipboardText(hwnd);
+  if (!text) return {};
+  std::u32string line = DecodeUtf8(*text);
+  line = line.substr(0, line.find_first_of(U"\r\n"));
+  bool fitted = false;
+  Outcome o = FromEdit(f.model.Insert(line, &fitted));
+  o.overflow = fitted;
+  return o;
+}
+
+void Run(HWND hwnd, EntryField& f, Command c, bool extend) {
+  bool editable = !ReadOnly(hwnd);
+  Outcome o;
+  switch (c) {
+    case Command::Left:
+    case Command::Right:
+    case Command::WordLeft:
+    case Command::WordRight:
+    case Command::Home:
+    case Command::End: o = Move(f, c, extend); break;
+    case Command::Backspace:
+      if (editable) o = FromEdit(f.model.DeleteBackward());
+      break;
+    case Command::Delete:
+      if (editable) o = FromEdit(f.model.DeleteForward());
+      break;
+    case Command::DeleteToEnd:
+      if (editable) {
+        f.model.MoveTo(f.model.text.size(), true);
+        o = FromEdit(f.model.DeleteSelection());
+      }
+      break;
+    case Command::ToggleInsert: f.model.insertMode = !f.model.insertMode; break;
+    case Command::Copy: CopySelection(hwnd, f); break;
+    case Command::Cut:
+      if (editable && CopySelection(hwnd, f)) o = FromEdit(f.model.DeleteSelection());
+      break;
+    case Command::Paste:
+      if (editable) o = Paste(hwnd, f);
+      break;
+    case Command::SelectAll: f.model.Select(0, f.model.text.size()); break;
+    case Command::Deselect: f.model.MoveTo(f.model.caret, false); break;
+    case Command::ContextMenu: WinSendMsg(hwnd, WM_CONTEXTMENU, MPVOID, MPVOID); return;
+  }
+  Finish(hwnd, f, o);
+}
+
+// ---- Keys ------------------------------------------------------------------------------------------
+
+constexpr USHORT kShiftKeys = KC_SHIFT | KC_CTRL | KC_ALT;
+
+struct KeyBinding {
+  USHORT key;    // a virtual key, or a character for the character bindings
+  USHORT shift;  // exactly these of Shift, Ctrl and Alt
+  Command command;
+  bool extend;  // the move extends the selection
+};
+
+constexpr KeyBinding kVirtualKeys[] = {
+    {VK_LEFT, 0, Command::Left, false},
+    {VK_LEFT, KC_SHIFT, Command::Left, true},
+    {VK_LEFT, KC_CTRL, Command::WordLeft, false},
+    {VK_LEFT, KC_CTRL | KC_SHIFT, Command::WordLeft, true},
+    {VK_RIGHT, 0, Command::Right, false},
+    {VK_RIGHT, KC_SHIFT, Command::Right, true},
+    {VK_RIGHT, KC_CTRL, Command::WordRight, false},
+    {VK_RIGHT, KC_CTRL | KC_SHIFT, Command::WordRight, true},
+    {VK_HOME, 0, Command::Home, false},
+    {VK_HOME, KC_SHIFT, Command::Home, true},
+    {VK_END, 0, Command::End, false},
+    {VK_END, KC_SHIFT, Command::End, true},
+    {VK_BACKSPACE, 0, Command::Backspace, false},
+    {VK_BACKSPACE, KC_SHIFT, Command::Backspace, false},
+    {VK_DELETE, 0, Command::Delete, false},
+    {VK_DELETE, KC_CTRL, Command::DeleteToEnd, false},
+    {VK_DELETE, KC_SHIFT, Command::Cut, false},
+    {VK_INSERT, 0, Command::ToggleInsert, false},
+    {VK_INSERT, KC_SHIFT, Command::Paste, false},
+    {VK_INSERT, KC_CTRL, Command::Copy, false},
+    {VK_F10, KC_SHIFT, Command::ContextMenu, false},
+};
+
+constexpr KeyBinding kCharacterKeys[] = {
+    {'/', KC_CTRL, Command::SelectAll, false},
+    {'\\', KC_CTRL, Command::Deselect, false},
+};
+
+const KeyBinding* FindBinding(const KeyBinding* begin, const KeyBinding* end, USHORT key, USHORT shift) {
+  const KeyBinding* b = std::find_if(begin, end, [&](const KeyBinding& k) { return k.key == key && k.shift == shift; });
+  return b == end ? nullptr : b;
+}
+
+struct CharMsg {
+  USHORT flags;
+  char32_t character;
+  USHORT virtualKey;
+};
+
+CharMsg DecodeChar(MPARAM mp1, MPARAM mp2) { return {SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)}; }
+
+// Key presses the field uses; everything else (releases, Enter, Tab, Esc, Up, Down, function keys,
+// Alt combinations) goes on to the default procedure and so to the owner.
+std::optional<MRESULT> OnChar(HWND hwnd, EntryField& f, const CharMsg& k) {
+  if (k.flags & KC_KEYUP) return std::nullopt;
+  USHORT shift = k.flags & kShiftKeys;
+  if (k.flags & KC_VIRTUALKEY) {
+    if (const KeyBinding* b = FindBinding(std::begin(kVirtualKeys), std::end(kVirtualKeys), k.virtualKey, shift)) {
+      Run(hwnd, f, b->command, b->extend);
+      return MRFROMLONG(TRUE);
+    }
+  }
+  if (!(k.flags & KC_CHAR) || (k.flags & KC_DEADKEY)) return std::nullopt;
+  if (k.character < 0x80) {
+    auto c = static_cast<USHORT>(k.character);
+    if (const KeyBinding* b = FindBinding(std::begin(kCharacterKeys), std::end(kCharacterKeys), c, shift)) {
+      Run(hwnd, f, b->command, b->extend);
+      return MRFROMLONG(TRUE);
+    }
+  }
+  if ((shift & (KC_CTRL | KC_ALT)) || k.character < 0x20 || k.character == 0x7F) return std::nullopt;
+  if (!ReadOnly(hwnd)) Finish(hwnd, f, FromEdit(f.model.Type(k.character)));
+  return MRFROMLONG(TRUE);
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------------
+
+LONG MouseX(MPARAM mp1) { return static_cast<SHORT>(SHORT1FROMMP(mp1)); }
+
+// Taking the focus sends messages that may run anything; the state is looked up again after it.
+EntryField* Focus(HWND hwnd) {
+  if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
+  return StateOf(hwnd);
+}
+
+std::optional<MRESULT> OnButtonDown(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  EntryField* f = Focus(hwnd);
+  if (!f) return MRFROMLONG(TRUE);
+  bool extend = SHORT2FROMMP(mp2) & KC_SHIFT;
+  f->model.MoveTo(EntryPositionAt(hwnd, *f, MouseX(mp1)), extend);
+  f->dragging = true;
+  WinSetCapture(HWND_DESKTOP, hwnd);
+  Finish(hwnd, *f, {});
+  return MRFROMLONG(TRUE);
+}
+
+std::optional<MRESULT> OnMouseMove(HWND hwnd, EntryField& f, MPARAM mp1) {
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
+  if (f.dragging) {
+    f.model.MoveTo(EntryPositionAt(hwnd, f, MouseX(mp1)), true);
+    Finish(hwnd, f, {});
+  }
+  return MRFROMLONG(TRUE);
+}
+
+void EndDrag(HWND hwnd, EntryField& f) {
+  if (!f.dragging) return;
+  f.dragging = false;
+  if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+}
+
+std::optional<MRESULT> OnDoubleClick(HWND hwnd, MPARAM mp1) {
+  EntryField* f = Focus(hwnd);
+  if (!f) return MRFROMLONG(TRUE);
+  f->model.SelectWordAt(EntryCharAt(hwnd, *f, MouseX(mp1)));
+  Finish(hwnd, *f, {});
+  return MRFROMLONG(TRUE);
+}
+
+// The owner hears of a context-menu request, in its own coordinates, unless a subclass stands in
+// front of the field: that subclass decides where the request goes.
+std::optional<MRESULT> OnContextMenu(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  if (reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)) != EntryFieldProc) return MRFROMLONG(TRUE);
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) return MRFROMLONG(TRUE);
+  MPARAM where = MPVOID;
+  if (mp1) {
+    POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+    WinMapWindowPoints(hwnd, owner, &p, 1);
+    where = MPFROM2SHORT(p.x, p.y);
+  }
+  return WinSendMsg(owner, WM_CONTEXTMENU, where, mp2);
+}
+
+// ---- Focus, size and text -------------------------------------------------------------------------
+
+std::optional<MRESULT> OnSetFocus(HWND hwnd, EntryField& f, bool gained) {
+  f.focused = gained;
+  if (!gained) EndDrag(hwnd, f);
+  Redraw(hwnd);
+  Notify(hwnd, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+  return MRFROMLONG(0);
+}
+
+// The margin grows whatever rectangle the field is given by its width on every side.
+std::optional<MRESULT> OnAdjustWindowPos(HWND hwnd, SWP* swp) {
+  if (swp && (StyleOf(hwnd) & ES_MARGIN)) {
+    swp->x -= kEntryMargin;
+    swp->y -= kEntryMargin;
+    swp->cx += 2 * kEntryMargin;
+    swp->cy += 2 * kEntryMargin;
+  }
+  return std::nullopt;
+}
+
+std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARAMS* wp) {
+  if (!wp || !(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(FALSE);
+  std::string_view text = wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText))
+                                      : std::string_view();
+  f.model.SetText(DecodeUtf8(text));
+  Outcome o;
+  o.changed = true;
+  o.scrolled = f.firstChar != 0;
+  f.firstChar = 0;
+  Finish(hwnd, f, o, false);
+  return MRFROMLONG(TRUE);
+}
+
+// Copies at most `capacity - 1` bytes without splitting a character.
+ULONG CopyOut(const std::string& text, char* out, ULONG capacity) {
+  if (!out || capacity == 0) return 0;
+  size_t n = std::min<size_t>(text.size(), capacity - 1);
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return static_cast<ULONG>(n);
+}
+
+std::optional<MRESULT> OnQueryWindowParams(EntryField& f, WNDPARAMS* wp) {
+  if (!wp) return MRFROMLONG(FALSE);
+  std::string text = EncodeUtf8(f.model.text);
+  if (wp->fsStatus & WPM_TEXT) {
+    wp->cchText = CopyOut(text, wp->pszText, wp->cchText);
+  } else if (wp->fsStatus & WPM_CCHTEXT) {
+    wp->cchText = static_cast<ULONG>(text.size());
+  }
+  if (wp->fsStatus & WPM_CBPRESPARAMS) wp->cbPresParams = 0;
+  if (wp->fsStatus & WPM_CBCTLDATA) wp->cbCtlData = sizeof(ENTRYFDATA);
+  if ((wp->fsStatus & WPM_CTLDATA) && wp->pCtlData && wp->cbCtlData >= sizeof(ENTRYFDATA)) {
+    ENTRYFDATA data{sizeof(ENTRYFDATA), static_cast<USHORT>(f.model.limit), static_cast<USHORT>(f.model.SelMin()),
+                    static_cast<USHORT>(f.model.SelMax())};
+    memcpy(wp->pCtlData, &data, sizeof data);
+  }
+  return MRFROMLONG(TRUE);
+}
+
+// ---- Entry field messages ----------------------------------------------------------------------------
+
+std::optional<MRESULT> OnSetTextLimit(HWND hwnd, EntryField& f, size_t limit) {
+  f.model.text.reserve(limit);  // a limit that cannot be held fails here, as EN_MEMERROR
+  Outcome o;
+  o.changed = f.model.SetLimit(limit);
+  Finish(hwnd, f, o, false);
+  return MRFROMLONG(TRUE);
+}
+
+std::optional<MRESULT> OnSetSel(HWND hwnd, EntryField& f, MPARAM mp1) {
+  f.model.Select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+  Redraw(hwnd);
+  return MRFROMLONG(TRUE);
+}
+
+std::optional<MRESULT> OnSetFirstChar(HWND hwnd, EntryField& f, size_t first) {
+  first = std::min(first, f.model.text.size());
+  Outcome o;
+  o.scrolled = first != f.firstChar;
+  f.firstChar = first;
+  Finish(hwnd, f, o, false);
+  return MRFROMLONG(TRUE);
+}
+
+std::optional<MRESULT> OnQueryChanged(EntryField& f) {
+  bool changed = f.changed;
+  f.changed = false;
+  return MRFROMLONG(changed);
+}
+
+std::optional<MRESULT> OnSetReadOnly(HWND hwnd, bool readOnly) {
+  bool was = ReadOnly(hwnd);
+  WinSetWindowBits(hwnd, QWL_STYLE, readOnly ? ES_READONLY : 0, ES_READONLY);
+  Redraw(hwnd);
+  return MRFROMLONG(was);
+}
+
+std::optional<MRESULT> OnSetInsertMode(HWND hwnd, EntryField& f, bool insert) {
+  bool was = f.model.insertMode;
+  f.model.insertMode = insert;
+  Redraw(hwnd);
+  return MRFROMLONG(was);
+}
+
+std::optional<MRESULT> OnClipboardMessage(HWND hwnd, EntryField& f, ULONG msg) {
+  bool editable = !ReadOnly(hwnd);
+  Outcome o;
+  switch (msg) {
+    case EM_COPY: CopySelection(hwnd, f); break;
+    case EM_CUT:
+      if (editable && CopySelection(hwnd, f)) o = FromEdit(f.model.DeleteSelection());
+      break;
+    case EM_PASTE:
+      if (editable) o = Paste(hwnd, f);
+      break;
+    case EM_CLEAR:
+      if (editable) o = FromEdit(f.model.DeleteSelection());
+      break;
+  }
+  Finish(hwnd, f, o);
+  return MRFROMLONG(TRUE);
+}
+
+// ---- Life -----------------------------------------------------------------------------------------
+
+std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATESTRUCT* cs) {
+  auto f = std::make_unique<EntryField>();
+  f->model.limit = kDefaultLimit;
+  if (data && data->cb >= offsetof(ENTRYFDATA, ichMinSel)) f->model.limit = data->cchEditLimit;
+  if (cs && cs->pszText) f->model.SetText(DecodeUtf8(cs->pszText));
+  if (data && data->cb >= sizeof(ENTRYFDATA)) f->model.Select(data->ichMinSel, data->ichMaxSel);
+  WinSetWindowPtr(hwnd, kStateWord, f.release());
+  // The margin grows the creation rectangle too, as it grows every later one.
+  if (cs && (cs->flStyle & ES_MARGIN)) {
+    WinSetWindowPos(hwnd, NULLHANDLE, cs->x - kEntryMargin, cs->y - kEntryMargin, cs->cx + 2 * kEntryMargin,
+                    cs->cy + 2 * kEntryMargin, SWP_MOVE | SWP_SIZE | SWP_NOADJUST);
+  }
+  return MRFROMLONG(FALSE);
+}
+
+std::optional<MRESULT> OnDestroy(HWND hwnd, EntryField* f) {
+  if (f) EndDrag(hwnd, *f);
+  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  delete f;
+  return std::nullopt;
+}
+
+std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) {
+    return OnCreate(hwnd, static_cast<const ENTRYFDATA*>(mp1), static_cast<const CREATESTRUCT*>(mp2));
+  }
+  EntryField* f = StateOf(hwnd);
+  if (!f) return std::nullopt;
+  switch (msg) {
+    case WM_DESTROY: return OnDestroy(hwnd, f);
+    case WM_PAINT: PaintEntryField(hwnd, *f); return MRFROMLONG(0);
+    case WM_CHAR: return OnChar(hwnd, *f, DecodeChar(mp1, mp2));
+    case WM_BUTTON1DOWN: return OnButtonDown(hwnd, mp1, mp2);
+    case WM_BUTTON1UP: EndDrag(hwnd, *f); return MRFROMLONG(TRUE);
+    case WM_BUTTON1DBLCLK: return OnDoubleClick(hwnd, mp1);
+    case WM_MOUSEMOVE: return OnMouseMove(hwnd, *f, mp1);
+    case WM_CONTEXTMENU: return OnContextMenu(hwnd, mp1, mp2);
+    case WM_SETFOCUS: return OnSetFocus(hwnd, *f, LONGFROMMP(mp2));
+    case WM_ENABLE:
+    case WM_PRESPARAMCHANGED: Redraw(hwnd); return std::nullopt;
+    case WM_ADJUSTWINDOWPOS: return OnAdjustWindowPos(hwnd, static_cast<SWP*>(mp1));
+    case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_SETWINDOWPARAMS: return OnSetWindowParams(hwnd, *f, static_cast<const WNDPARAMS*>(mp1));
+    case WM_QUERYWINDOWPARAMS: return OnQueryWindowParams(*f, static_cast<WNDPARAMS*>(mp1));
+    case EM_SETTEXTLIMIT: return OnSetTextLimit(hwnd, *f, SHORT1FROMMP(mp1));
+    case EM_QUERYSEL: return MRFROM2SHORT(f->model.SelMin(), f->model.SelMax());
+    case EM_SETSEL: return OnSetSel(hwnd, *f, mp1);
+    case EM_SETFIRSTCHAR: return OnSetFirstChar(hwnd, *f, SHORT1FROMMP(mp1));
+    case EM_QUERYFIRSTCHAR: return MRFROMSHORT(f->firstChar);
+    case EM_QUERYCHANGED: return OnQueryChanged(*f);
+    case EM_QUERYREADONLY: return MRFROMLONG(ReadOnly(hwnd));
+    case EM_SETREADONLY: return OnSetReadOnly(hwnd, LONGFROMMP(mp1));
+    case EM_SETINSERTMODE: return OnSetInsertMode(hwnd, *f, LONGFROMMP(mp1));
+    case EM_CUT:
+    case EM_COPY:
+    case EM_PASTE:
+    case EM_CLEAR: return OnClipboardMessage(hwnd, *f, msg);
+    default: return std::nullopt;
+  }
+}
+
+MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  try {
+    if (std::optional<MRESULT> result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
+  } catch (const std::bad_alloc&) {
+    Notify(hwnd, EN_MEMERROR);
+    return MRFROMLONG(FALSE);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void RegisterEntryFieldClass(HAB hab) {
+  WinRegisterClass(hab, kEntryFieldClass, EntryFieldProc, CS_SIZEREDRAW, kWindowData);
+}
+
+}  // namespace pm::win

@@ -1,0 +1,123 @@
+// Internals of resources, accelerators and menus: the resource lookups other controls use, and the
+// menu window's item model, layout, drawing and menu mode, which the menu sources share.
+#pragma once
+
+#include <pm/pmmenu.h>
+#include <pm/pmres.h>
+
+#include "pmwin/win.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pm::win {
+
+// ---- Resources ---------------------------------------------------------------------------------------
+
+// The module meant by `hmod`: NULLHANDLE is the module holding `caller` (an address inside the
+// calling module, such as __builtin_return_address(0) taken in the public entry point), or the
+// main program when no registered module holds it.
+HMODULE ResolveModule(HMODULE hmod, const void* caller);
+const PmResources* ResourcesOf(HMODULE hmod);  // already resolved; null when none registered
+
+// A picture of pixel art as ARGB (transparent where the art has '.'); the hot spot comes from the
+// art's lower-left origin and is stored counted from the top-left corner, as the image rows run.
+PointerImage PixelArtImage(const ResPixelArt& art);
+// Bitmap id of the module as a handle whose pixels FindPointerImage gives; loading it again answers
+// the same handle. NULLHANDLE when the module has no such bitmap.
+HBITMAP LoadBitmapHandle(HMODULE resolvedModule, ULONG id);
+
+void RegisterMenuClasses(HAB hab);
+
+}  // namespace pm::win
+
+namespace pm::win::menu {
+
+inline constexpr const char* kClassName = "#4";  // WC_MENU
+inline constexpr ULONG kFidMenu = 0x8005;        // FID_MENU
+inline constexpr LONG kDataOffset = 8;           // the Menu pointer's window word; QWL_USER stays free
+inline constexpr ULONG kWindowData = kDataOffset + sizeof(void*);
+
+struct Item {
+  std::string text;  // as given: "~Open\tCtrl+O"
+  USHORT id = 0;
+  USHORT style = 0;
+  USHORT attributes = 0;
+  HWND submenu = NULLHANDLE;
+  ULONG handle = 0;  // the bitmap of a MIS_BITMAP item
+  RECTL rect{};      // laid out, in the menu window's coordinates
+};
+
+// Menu mode: the chain of menus open from the root, where it began (an action bar, a title-bar
+// button or a popped-up menu). The root holds the focus and the mouse capture for the whole chain.
+struct Session {
+  std::vector<HWND> levels;  // levels[0] is the root; each next one was opened from the previous
+  HWND focusBefore = NULLHANDLE;
+  bool popup = false;  // started by WinPopupMenu: the root itself is shown, and hidden at the end
+  ULONG popupFlags = 0;
+  bool buttonHeld = false;  // a mouse button went down in the session and is not yet released
+  bool ending = false;
+};
+
+struct Menu {
+  std::vector<Item> items;
+  USHORT defaultId = 0;
+  HMODULE module = NULLHANDLE;  // where MIS_BITMAP items find their bitmaps
+  bool laidOut = false;
+  SIZEL preferred{0, 0};
+  HWND sessionRoot = NULLHANDLE;     // the root of the session this menu is open in
+  std::unique_ptr<Session> session;  // on a session's root only
+};
+
+// The menu state of a WC_MENU window, null for any other window. Valid until the next call that may
+// run a window procedure; look it up again afterwards.
+Menu* MenuOf(HWND hwnd);
+ULONG StyleOf(HWND hwnd);
+
+// ---- Items (menu_items.cpp) ---------------------------------------------------------------------------
+struct ItemRef {
+  HWND menu;
+  size_t index;
+};
+std::optional<ItemRef> FindItem(HWND menu, USHORT id, bool includeSubmenus);
+// The item text split for showing: the label keeps its "~" for drawing with DT_MNEMONIC.
+struct ItemText {
+  std::string label;     // before the tab
+  std::string shown;     // the label as it shows, without the mnemonic marks
+  std::string shortcut;  // after the tab
+  ULONG mnemonic = 0;    // lower-case code point after a single "~", 0 for none
+};
+ItemText SplitItemText(const std::string& text);
+bool IsSelectable(const Item& item);  // not a separator nor static
+// Where the commands of a menu go: the owner of the topmost menu of its submenu chain.
+HWND CommandTarget(HWND menu);
+std::optional<MRESULT> ItemMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void FillFromTemplate(HWND hwnd, const std::vector<ResMenuItem>& items, HMODULE module);
+void DestroySubmenus(HWND hwnd);
+
+// ---- Layout and drawing (menu_draw.cpp) -------------------------------------------------------------
+inline constexpr LONG kArrowWidth = 18;  // the part of a conditional cascade item that opens it
+void InvalidateLayout(HWND hwnd);
+void EnsureLayout(HWND hwnd);
+SIZEL PreferredSize(HWND hwnd);
+// The item under a point in window coordinates, and whether it is on a cascade's arrow part.
+std::optional<size_t> HitItem(HWND hwnd, POINTL point, bool* onArrow);
+void Paint(HWND hwnd);
+void InvalidateItem(HWND hwnd, size_t index);
+
+// ---- Menu mode (menu_session.cpp) -------------------------------------------------------------------
+bool InSession(HWND hwnd);
+void StartSession(HWND root, bool showSubmenu, bool popup, ULONG popupFlags);
+void EndSession(HWND root);
+void SelectItem(HWND hwnd, std::optional<size_t> index);  // highlights one item (MIA_HILITED)
+std::optional<size_t> SelectedItem(HWND hwnd);
+bool SessionChar(HWND root, MPARAM mp1, MPARAM mp2);
+void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1);
+void TitleButtonClick(HWND hwnd);
+void SessionLostFocus(HWND root, HWND newFocus);
+void ForgetMenu(HWND hwnd);  // a menu of a session is being destroyed
+BOOL PopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
+
+}  // namespace pm::win::menu
