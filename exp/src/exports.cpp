@@ -1,7 +1,8 @@
 // exports.cpp: the C entry points of libexp.so; nothing thrown inside crosses them, except the unwinding
-// of a cancelled thread, which must pass through to run the caller's destructors.
-#include <cxxabi.h>
-
+// of a cancelled thread, which must pass through to run the caller's destructors. Everything the evaluator
+// throws is a std::exception, and the unwinding is none, so the handlers below never see it (a catch-all
+// would have to rethrow it, and binding it to a reference is undefined).
+#include <exception>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -71,12 +72,10 @@ uint32_t ExpCompile(ExpProgram* program, const char* expression, int32_t* errorP
     } else {
       code = expeval::compileInto(*program, expression, position, flags);
     }
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const std::bad_alloc&) {
     code = EXP_C_OUT_OF_MEMORY;
     position = 0;
-  } catch (...) {
+  } catch (const std::exception&) {
     code = EXP_C_INTERNAL;
     position = 0;
   }
@@ -92,11 +91,9 @@ uint32_t ExpRun(ExpProgram* program, double* value) {
   try {
     if (!program || !value) return EXP_R_NULL_ARGUMENT;
     return expeval::runProgram(*program, *value);
-  } catch (abi::__forced_unwind&) {
-    throw;
   } catch (const std::bad_alloc&) {
     return EXP_R_OUT_OF_MEMORY;
-  } catch (...) {
+  } catch (const std::exception&) {
     return EXP_R_INTERNAL;
   }
 }

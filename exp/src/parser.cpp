@@ -77,6 +77,8 @@ class Parser {
   void statement();
 
  private:
+  // The recursive steps stay out of line: inlined into one another, their locals would pile up in every
+  // frame and multiply the stack that each level of nesting takes.
   [[gnu::noinline]] void advance() { tok_ = lex_.next(); }
   [[noreturn]] void fail(uint32_t code, int32_t position) { throw CompileError{code, position}; }
   [[noreturn]] void failHere(uint32_t code) { fail(code, tok_.pos); }

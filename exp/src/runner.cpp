@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "builtins.h"
 #include "exp.h"
@@ -38,13 +39,13 @@ uint32_t powerFailure(double base, double exponent, double result) {
 #define EXP_NEXT() goto* kHandlers[static_cast<int>((in = ip++)->op)]
 
 uint32_t run(Program& program, double& value) {
-  static constexpr int kOps = static_cast<int>(Op::End) + 1;
-  static const void* const kHandlers[kOps] = {
+  static const void* const kHandlers[] = {
       &&Push, &&Load,       &&CheckCancel, &&Neg,        &&Add,        &&Sub,       &&Mul,      &&Div,
       &&Mod,  &&Pow,        &&Square,      &&AddPercent, &&SubPercent, &&Factorial, &&Call1,    &&Call2,
       &&Eq,   &&Ne,         &&Lt,          &&Le,         &&Gt,         &&Ge,        &&Not,      &&Bool,
       &&Jump, &&JumpIfZero, &&AndJump,     &&OrJump,     &&LoopBegin,  &&LoopSum,   &&LoopProd, &&End,
   };
+  static_assert(std::size(kHandlers) == static_cast<std::size_t>(Op::End) + 1);
 
   const Instr* code = program.code.data();
   const Instr* ip = code;
@@ -56,6 +57,7 @@ uint32_t run(Program& program, double& value) {
   double* slots = program.slots.data();
   uint64_t iterations = 0;
   int64_t work = kLoopWork;
+  double left, result;  // scratch, declared here so that no jump crosses an initialisation
 
   EXP_NEXT();
 
@@ -94,29 +96,26 @@ Mod:
   if (top == 0) return EXP_R_DIVISION_BY_ZERO;
   top = math::mod(*--sp, top);
   EXP_NEXT();
-Pow : {
-  double base = *--sp;
-  double r = std::pow(base, top);
-  if (!std::isfinite(r)) return powerFailure(base, top, r);
-  top = r;
+Pow:
+  left = *--sp;
+  result = std::pow(left, top);
+  if (!std::isfinite(result)) return powerFailure(left, top, result);
+  top = result;
   EXP_NEXT();
-}
 Square:
   top *= top;
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   EXP_NEXT();
-AddPercent : {
-  double base = *--sp;
-  top = base + base * top;
+AddPercent:
+  left = *--sp;
+  top = left + left * top;
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   EXP_NEXT();
-}
-SubPercent : {
-  double base = *--sp;
-  top = base - base * top;
+SubPercent:
+  left = *--sp;
+  top = left - left * top;
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   EXP_NEXT();
-}
 Factorial:
   top = math::factorial(top);
   if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
@@ -156,12 +155,11 @@ Bool:
 Jump:
   ip = code + in->jump.target;
   EXP_NEXT();
-JumpIfZero : {
-  double condition = top;
+JumpIfZero:
+  result = top;
   top = *--sp;
-  if (condition == 0) ip = code + in->jump.target;
+  if (result == 0) ip = code + in->jump.target;
   EXP_NEXT();
-}
 AndJump:  // a false left side stays as the result
   if (top == 0) {
     top = 0;
@@ -178,33 +176,32 @@ OrJump:  // a true left side becomes the result
     top = *--sp;
   }
   EXP_NEXT();
-LoopBegin : {
-  double to = top;
-  double from = *--sp;
-  if (!isBound(from) || !isBound(to)) return EXP_R_BAD_BOUND;
+LoopBegin:  // left: the first index, result: the last
+  result = top;
+  left = *--sp;
+  if (!isBound(left) || !isBound(result)) return EXP_R_BAD_BOUND;
   top = in->fn ? 1.0 : 0.0;
-  if (from > to) {
+  if (left > result) {
     ip = code + in->jump.target;
     EXP_NEXT();
   }
   // Counted in full before the first round, so an impossible loop fails at once.
-  double count = to - from + 1;
-  if (count > static_cast<double>(program.iterationLimit - iterations)) return EXP_R_TOO_MANY_ITERATIONS;
-  iterations += static_cast<uint64_t>(count);
-  slots[in->a] = from;
-  slots[in->a + 1] = to;
+  if (result - left + 1 > static_cast<double>(program.iterationLimit - iterations))
+    return EXP_R_TOO_MANY_ITERATIONS;
+  iterations += static_cast<uint64_t>(result - left + 1);
+  slots[in->a] = left;
+  slots[in->a + 1] = result;
   EXP_NEXT();
-}
 LoopSum:
   top = *--sp + top;
   goto LoopNext;
 LoopProd:
   top = *--sp * top;
-LoopNext : {
+LoopNext:
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
-  double index = slots[in->a] + 1;
-  if (index <= slots[in->a + 1]) {
-    slots[in->a] = index;
+  result = slots[in->a] + 1;  // the next index
+  if (result <= slots[in->a + 1]) {
+    slots[in->a] = result;
     work -= in->jump.cost;
     if (work <= 0) {
       work = kLoopWork;
@@ -213,7 +210,6 @@ LoopNext : {
     ip = code + in->jump.target;
   }
   EXP_NEXT();
-}
 End:
   value = top == 0 ? 0.0 : top;  // no negative zero: -0 would show as "-0.00"
   return EXP_RAN;

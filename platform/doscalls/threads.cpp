@@ -126,10 +126,10 @@ size_t StackSize(ULONG cbStack) {
   return std::max({size, asked, static_cast<size_t>(PTHREAD_STACK_MIN)});
 }
 
-Priority ChangePriority(Thread& thread, ULONG priorityClass, LONG delta) {
+// A thread that has not run yet takes its priority on in Attach.
+void ChangePriority(Thread& thread, ULONG priorityClass, LONG delta) {
   thread.priority = ChangedPriority(thread.priority, priorityClass, delta);
   if (thread.kernelTid != 0) ApplyPriority(thread.kernelTid, thread.priority);
-  return thread.priority;
 }
 
 }  // namespace

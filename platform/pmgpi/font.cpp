@@ -170,7 +170,7 @@ std::optional<Face> MatchFace(const FontRequest& request, const cairo_font_optio
   // A face without the asked-for weight or slant is emboldened or slanted when drawn.
   face.bold = weight >= FC_WEIGHT_BOLD || embolden;
   face.italic = slant != FC_SLANT_ROMAN || request.italic;
-  face.weightClass = embolden ? 700 : FcWeightToOpenType(weight);
+  face.weightClass = embolden ? 700 : std::max(100, FcWeightToOpenType(weight));
   face.face = cairo_ft_font_face_create_for_pattern(match);
   FcPatternDestroy(match);
   if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,27 +105,34 @@ int PrepareFile(const std::string& path) {
   return 0;
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+bool Busy(int rc) {
+  return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
 }
 
-// Is the database whole? Damage found here keeps us from writing into it and making it worse.
-// Answers SQLite's description of the damage, or nothing.
-std::optional<std::string> Damage(sqlite3* db) {
-  sqlite3_stmt* statement = nullptr;
-  std::optional<std::string> damage;
-  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-    damage = sqlite3_errmsg(db);
-  } else if (int rc = sqlite3_step(statement); rc != SQLITE_ROW) {
-    damage = sqlite3_errmsg(db);
-  } else if (auto* result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-             !result || strcmp(result, "ok") != 0) {
-    damage = result ? result : "unknown damage";
-    std::replace(damage->begin(), damage->end(), '\n', ' ');
-    if (damage->size() > 200) damage->replace(197, std::string::npos, "...");
+// Runs a statement to its end and answers its result code, with the first column of its first row in
+// `*first`. Setting a profile up reads and then writes within one statement; when another process does
+// the same at that moment, SQLite answers "busy" at once rather than risk a deadlock, without waiting
+// in its busy handler. Those statements are only tried again: they change nothing when repeated.
+int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
+  constexpr int kPauseMs = 5;
+  int rc = SQLITE_BUSY;
+  for (int attempt = 0; Busy(rc) && attempt < kBusyTimeoutMs / kPauseMs; ++attempt) {
+    if (attempt > 0) sqlite3_sleep(kPauseMs);
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    bool firstRow = true;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      if (firstRow && first) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        *first = text ? reinterpret_cast<const char*>(text) : "";
+      }
+      firstRow = false;
+      rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_finalize(statement);
   }
-  sqlite3_finalize(statement);
-  return damage;
+  return rc;
 }
 
 void Close(Profile& profile) {
@@ -161,7 +167,7 @@ void Open(Profile& profile, Problem& problem) {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   // Reading the schema reads the header: a file that is no database fails here, before anything is written.
-  if (!Exec(db, "PRAGMA schema_version")) {
+  if (Run(db, "PRAGMA schema_version") != SQLITE_OK) {
     problem.Set(profile, std::string("cannot be read (") + sqlite3_errmsg(db) + "); " + kDefaults +
                              ", and the file is left as it is");
     sqlite3_close_v2(db);
@@ -174,15 +180,22 @@ void Open(Profile& profile, Problem& problem) {
                 std::string("cannot be written (") + strerror(error) + "); changed settings are not saved");
     return;
   }
-  if (std::optional<std::string> damage = Damage(db)) {
-    problem.Set(profile,
-                "is damaged (" + *damage + "); what can still be read is used, and nothing is written to it");
+  // Damage found here keeps us from writing into the file and making it worse.
+  std::string check;
+  int rc = Run(db, "PRAGMA quick_check", &check);
+  if (rc != SQLITE_OK || check != "ok") {
+    std::string damage = rc == SQLITE_OK ? check : sqlite3_errmsg(db);
+    std::replace(damage.begin(), damage.end(), '\n', ' ');
+    if (damage.size() > 200) damage.replace(197, std::string::npos, "...");
+    problem.Set(profile, (Busy(rc) ? "cannot be checked (" : "is damaged (") + damage +
+                             "); what can still be read is used, and nothing is written to it");
     return;
   }
-  profile.writable = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
-                     Exec(db,
-                          "CREATE TABLE IF NOT EXISTS profile (app TEXT NOT NULL, key TEXT NOT NULL, "
-                          "value BLOB NOT NULL, PRIMARY KEY (app, key)) WITHOUT ROWID");
+  profile.writable = Run(db, "PRAGMA journal_mode=WAL") == SQLITE_OK &&
+                     Run(db, "PRAGMA synchronous=FULL") == SQLITE_OK &&
+                     Run(db,
+                         "CREATE TABLE IF NOT EXISTS profile (app TEXT NOT NULL, key TEXT NOT NULL, "
+                         "value BLOB NOT NULL, PRIMARY KEY (app, key)) WITHOUT ROWID") == SQLITE_OK;
   if (!profile.writable) {
     problem.Set(profile, std::string("cannot be prepared (") + sqlite3_errmsg(db) +
                              "); changed settings are not saved");

@@ -121,16 +121,29 @@ size_t EntryPositionAt(HWND hwnd, EntryField& f, LONG x);
 size_t EntryCharAt(HWND hwnd, EntryField& f, LONG x);
 void PaintEntryField(HWND hwnd, EntryField& f);
 
-// ---- Dialog templates ------------------------------------------------------------------------------
+// ---- Dialogs ------------------------------------------------------------------------------------------
 
 // Dialog units in pixels for a font: x units are a quarter of the average character width,
 // y units an eighth of the line height.
 POINTL DialogUnitsToPixels(const std::string& fontNameSize, LONG x, LONG y);
 
-// Creates the dialog described by `tmpl` (frame and items, hidden), with `proc` as its dialog
-// procedure, sends WM_INITDLG and shows it when its template says so. `hmod` is where the items'
-// resources (icons) come from.
+// A dialog is built in steps: its frame (hidden), its size, its items, then StartDialog, which hands
+// it to its procedure with WM_INITDLG and shows it when asked.
+HWND CreateDialogFrame(HWND hwndParent, HWND hwndOwner, const ResDialogItem& frame, HMODULE hmod,
+                       ULONG idResources);
+// Sizes the frame so that its inside is cx by cy; `clientOrigin` is where that inside starts.
+void SizeDialogForClient(HWND dialog, LONG x, LONG y, LONG cx, LONG cy, POINTL* clientOrigin);
+HWND CreateDialogItem(HWND dialog, const ResDialogItem& item, const RECTL& rect, PVOID ctlData);
+// `focus` is the item to focus first; NULLHANDLE: the first tab stop.
+HWND StartDialog(HWND dialog, PFNWP proc, PVOID createParams, bool show, HWND focus = NULLHANDLE);
+// The whole of it from a template in dialog units.
 HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc,
                               HMODULE hmod, PVOID createParams);
+
+// The item that gets the focus when the dialog gets it: the first tab stop that can take the focus.
+HWND FirstFocusItem(HWND dialog);
+
+// The message box's own window class.
+void RegisterMessageBoxClasses(HAB hab);
 
 }  // namespace pm::win

@@ -14,9 +14,13 @@ namespace {
 
 using Result = std::optional<MRESULT>;
 
-FrameData* DataOf(HWND frame) { return StateOf<FrameData>(frame); }
+FrameData* DataOf(HWND frame) {
+  return StateOf<FrameData>(frame);
+}
 
-HWND Client(HWND frame) { return WinWindowFromID(frame, FID_CLIENT); }
+HWND Client(HWND frame) {
+  return WinWindowFromID(frame, FID_CLIENT);
+}
 
 // ---- Creation ------------------------------------------------------------------------------------
 
@@ -59,14 +63,14 @@ Result OnCreate(HWND frame, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
   WinSetWindowPtr(frame, kStateWord, data);
   ULONG fs = FrameStyleOf(data->flags);
   WinSetWindowBits(frame, QWL_STYLE, fs, fs);
-  PCSZ title = cs ? cs->pszName : nullptr;
+  PCSZ title = cs ? cs->pszText : nullptr;
   if (data->flags & FCF_TITLEBAR) {
     WinCreateWindow(frame, WC_TITLEBAR, title, WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_TITLEBAR, nullptr,
                     nullptr);
   }
   if (data->flags & FCF_MINMAX) {
-    WinCreateWindow(frame, kMinMaxClass, "", WS_VISIBLE | (data->flags & FCF_MINMAX), 0, 0, 0, 0, frame, HWND_TOP,
-                    FID_MINMAX, nullptr, nullptr);
+    WinCreateWindow(frame, kMinMaxClass, "", WS_VISIBLE | (data->flags & FCF_MINMAX), 0, 0, 0, 0, frame,
+                    HWND_TOP, FID_MINMAX, nullptr, nullptr);
   }
   LoadFrameResources(frame, data);
   if (data->flags & FCF_TASKLIST) AddTaskListEntry(frame, title);
@@ -94,8 +98,8 @@ Result OnPaint(HWND frame) {
   FillRgb(hps, rect, PresColor(frame, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
   FrameMetrics m = QueryFrameMetrics(frame);
   if (m.cxBorder == 1) {
-    WinDrawBorder(hps, &rect, 1, 1, PresColor(frame, PP_BORDERCOLOR, PP_BORDERCOLORINDEX, SYSCLR_WINDOWFRAME), 0,
-                  DB_STANDARD);
+    WinDrawBorder(hps, &rect, 1, 1, PresColor(frame, PP_BORDERCOLOR, PP_BORDERCOLORINDEX, SYSCLR_WINDOWFRAME),
+                  0, DB_STANDARD);
   } else if (m.cxBorder > 1) {
     bool active = WinQueryActiveWindow(HWND_DESKTOP) == frame;
     LONG band = PresColor(frame, active ? PP_ACTIVECOLOR : PP_INACTIVECOLOR,
@@ -140,7 +144,8 @@ LONG SizingPointer(ULONG zone) {
 }
 
 Result OnMouseMove(HWND frame, MPARAM mp1) {
-  ULONG zone = SizingZone(frame, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+  ULONG zone =
+      SizingZone(frame, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
   if (!zone) return std::nullopt;
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SizingPointer(zone), FALSE));
   return MRFROMLONG(TRUE);
@@ -167,9 +172,9 @@ struct FrameKey {
 };
 
 constexpr FrameKey kFrameKeys[] = {
-    {VK_F4, KC_ALT, SC_CLOSE},         {VK_F5, KC_ALT, SC_RESTORE},     {VK_F7, KC_ALT, SC_MOVE},
-    {VK_F8, KC_ALT, SC_SIZE},          {VK_F9, KC_ALT, SC_MINIMIZE},    {VK_F10, KC_ALT, SC_MAXIMIZE},
-    {VK_SPACE, KC_ALT, SC_SYSMENU},    {VK_ESC, KC_SHIFT, SC_SYSMENU},  {VK_ESC, KC_CTRL, SC_TASKMANAGER},
+    {VK_F4, KC_ALT, SC_CLOSE},      {VK_F5, KC_ALT, SC_RESTORE},    {VK_F7, KC_ALT, SC_MOVE},
+    {VK_F8, KC_ALT, SC_SIZE},       {VK_F9, KC_ALT, SC_MINIMIZE},   {VK_F10, KC_ALT, SC_MAXIMIZE},
+    {VK_SPACE, KC_ALT, SC_SYSMENU}, {VK_ESC, KC_SHIFT, SC_SYSMENU}, {VK_ESC, KC_CTRL, SC_TASKMANAGER},
     {VK_F10, 0, SC_APPMENU},
 };
 
@@ -205,7 +210,9 @@ void StartTracking(HWND frame, ULONG fs) {
   WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(fs), MPVOID);
 }
 
-void ChangeState(HWND frame, ULONG fl) { WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, fl); }
+void ChangeState(HWND frame, ULONG fl) {
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, fl);
+}
 
 Result OnSysCommand(HWND frame, USHORT command) {
   ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
@@ -339,7 +346,8 @@ Result OnUpdateFrame(HWND frame) {
 
 Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: return OnCreate(hwnd, static_cast<const FRAMECDATA*>(mp1), static_cast<CREATESTRUCT*>(mp2));
+    case WM_CREATE:
+      return OnCreate(hwnd, static_cast<const FRAMECDATA*>(mp1), static_cast<CREATESTRUCT*>(mp2));
     case WM_DESTROY: return OnDestroy(hwnd);
     case WM_PAINT: return OnPaint(hwnd);
     case WM_SIZE: return OnSize(hwnd);
@@ -371,22 +379,34 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-}  // namespace
-
 MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void RegisterFrameClasses(HAB hab) {
+  WinRegisterClass(hab, WC_FRAME, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData);
+  RegisterTitleBarClass(hab);
+  RegisterMinMaxClass(hab);
+  RegisterTrackClasses(hab);
+  RegisterButtonClass(hab);
+  RegisterStaticClass(hab);
 }
 
 }  // namespace pm::win
 
 using namespace pm::win;
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
-                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, PHWND phwndClient) {
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient) {
   pthread_testcancel();
   if (phwndClient) *phwndClient = NULLHANDLE;
-  FRAMECDATA fcd{sizeof(FRAMECDATA), pflCreateFlags ? *pflCreateFlags : 0, hmod, static_cast<USHORT>(idResources)};
+  HMODULE module = ResolveResourceModule(hmod, __builtin_return_address(0));
+  FRAMECDATA fcd{sizeof(FRAMECDATA), pflCreateFlags ? *pflCreateFlags : 0, module,
+                 static_cast<USHORT>(idResources)};
   HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0, NULLHANDLE,
                                HWND_TOP, 0, &fcd, nullptr);
   if (!frame) return NULLHANDLE;

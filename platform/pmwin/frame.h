@@ -5,6 +5,7 @@
 #include <pm/pmgpi.h>
 
 #include <optional>
+#include <string>
 
 namespace pm::win {
 
@@ -34,18 +35,18 @@ struct FrameData {
   HMODULE hmodResources = NULLHANDLE;
   ULONG idResources = 0;
   HACCEL accel = NULLHANDLE;
-  bool ownsAccel = false;    // loaded for FCF_ACCELTABLE, destroyed with the frame
+  bool ownsAccel = false;  // loaded for FCF_ACCELTABLE, destroyed with the frame
   HPOINTER icon = NULLHANDLE;
   HWND lastFocus = NULLHANDLE;  // the window inside that had the focus last, given it back on activation
   bool changingState = false;   // inside WM_MINMAXFRAME: the nested WinSetWindowPos is not asked again
 };
 
-MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT TitleBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Each control's file registers its class.
+void RegisterTitleBarClass(HAB hab);
+void RegisterMinMaxClass(HAB hab);
+void RegisterTrackClasses(HAB hab);
+void RegisterButtonClass(HAB hab);
+void RegisterStaticClass(HAB hab);
 
 // Sizes of the frame's parts, from the system values.
 struct FrameMetrics {
@@ -80,13 +81,15 @@ void FormatFrame(HWND frame);
 void LoadFrameResources(HWND frame, FrameData* data);
 void ReleaseFrameResources(FrameData* data);
 bool TranslateFrameAccel(HWND frame, FrameData* data, PQMSG qmsg);  // the frame's own table
-void OpenFrameMenu(HWND frame, ULONG id);                          // FID_SYSMENU or FID_MENU
+void OpenFrameMenu(HWND frame, ULONG id);                           // FID_SYSMENU or FID_MENU
 void SetFrameIcon(HWND frame, FrameData* data, HPOINTER icon);
+HMODULE ResolveResourceModule(HMODULE hmod, const void* caller);  // NULLHANDLE: the caller's module
+HPOINTER LoadProgramPointer(ULONG id);                            // a pointer of the program's resources
 
 // Minimising, maximising and restoring (frame_minmax.cpp).
 std::optional<MRESULT> MinMaxFrameMsg(HWND frame, PSWP swp);
 void AdjustFramePos(HWND frame, PSWP swp);  // WM_ADJUSTWINDOWPOS: asks WM_MINMAXFRAME on state changes
-void SetMinMaxButtonsState(HWND frame);    // the buttons follow the frame's state
+void SetMinMaxButtonsState(HWND frame);     // the buttons follow the frame's state
 
 // ---- Tracking ----------------------------------------------------------------------------------------
 // Where the mouse was pressed (desktop coordinates) when a control starts tracking with it; the next
@@ -114,5 +117,8 @@ void DrawFocusRect(HPS hps, const RECTL& rect, LONG color);
 void FillRgb(HPS hps, const RECTL& rect, LONG rgb);
 // The height of a line of text in the space's font.
 LONG LineHeight(HPS hps);
+// The window's text, and whether its mnemonic (the character after '~') is `character`, ignoring case.
+std::string WindowText(HWND hwnd);
+bool MatchesMnemonic(HWND hwnd, ULONG character);
 
 }  // namespace pm::win

@@ -10,7 +10,9 @@
 namespace pm::win {
 namespace {
 
-bool HasChild(HWND frame, ULONG id) { return WinWindowFromID(frame, id) != NULLHANDLE; }
+bool HasChild(HWND frame, ULONG id) {
+  return WinWindowFromID(frame, id) != NULLHANDLE;
+}
 
 LONG MinMaxButtonCount(HWND minmax) {
   ULONG style = WinQueryWindowULong(minmax, QWL_STYLE);
@@ -87,8 +89,15 @@ MRESULT FormatFrameMsg(HWND frame, PSWP swp, PRECTL clientOut) {
   if (!swp) return MRFROMSHORT(0);
   USHORT n = 0;
   auto put = [&](HWND hwnd, const RECTL& r) {
-    swp[n] = SWP{SWP_SIZE | SWP_MOVE,      r.yTop - r.yBottom, r.xRight - r.xLeft, r.yBottom, r.xLeft,
-                 NULLHANDLE,               hwnd,               0,                  0};
+    swp[n] = SWP{SWP_SIZE | SWP_MOVE,
+                 r.yTop - r.yBottom,
+                 r.xRight - r.xLeft,
+                 r.yBottom,
+                 r.xLeft,
+                 NULLHANDLE,
+                 hwnd,
+                 0,
+                 0};
     ++n;
   };
   for (int i = 0; i < layout.count; ++i) put(layout.items[i].hwnd, layout.items[i].rect);
@@ -101,7 +110,8 @@ MRESULT FormatFrameMsg(HWND frame, PSWP swp, PRECTL clientOut) {
 
 MRESULT QueryFrameCtlCountMsg(HWND frame) {
   USHORT count = 0;
-  for (ULONG id : {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT}) {
+  for (ULONG id :
+       {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT}) {
     if (HasChild(frame, id)) ++count;
   }
   return MRFROMSHORT(count);
@@ -136,5 +146,6 @@ using namespace pm::win;
 BOOL WinCalcFrameRect(HWND hwndFrame, PRECTL prcl, BOOL fClient) {
   pthread_testcancel();
   if (!prcl || !WinIsWindow(NULLHANDLE, hwndFrame)) return FALSE;
-  return LONGFROMMR(WinSendMsg(hwndFrame, WM_CALCFRAMERECT, MPFROMP(prcl), MPFROMLONG(fClient ? TRUE : FALSE)));
+  return LONGFROMMR(
+      WinSendMsg(hwndFrame, WM_CALCFRAMERECT, MPFROMP(prcl), MPFROMLONG(fClient ? TRUE : FALSE)));
 }

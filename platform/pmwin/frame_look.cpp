@@ -4,6 +4,7 @@
 #include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
+#include <cctype>
 #include <vector>
 
 namespace pm::win {
@@ -17,7 +18,9 @@ LONG PresColor(HWND hwnd, ULONG ppRgb, ULONG ppIndex, LONG sysclrDefault) {
   return WinQuerySysColor(HWND_DESKTOP, sysclrDefault, 0) & 0xFFFFFF;
 }
 
-void UseRgb(HPS hps) { GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr); }
+void UseRgb(HPS hps) {
+  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+}
 
 void FillRgb(HPS hps, const RECTL& rect, LONG rgb) {
   if (!RectEmpty(rect)) gpi::FillRect(hps, rect, rgb);
@@ -60,6 +63,21 @@ LONG LineHeight(HPS hps) {
   FONTMETRICS fm{};
   if (!GpiQueryFontMetrics(hps, sizeof fm, &fm) || fm.lMaxBaselineExt <= 0) return 16;
   return fm.lMaxBaselineExt;
+}
+
+std::string WindowText(HWND hwnd) {
+  LONG length = WinQueryWindowTextLength(hwnd);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  text.resize(static_cast<size_t>(WinQueryWindowText(hwnd, length + 1, text.data())));
+  return text;
+}
+
+bool MatchesMnemonic(HWND hwnd, ULONG character) {
+  std::string text = WindowText(hwnd);
+  size_t tilde = text.find('~');
+  if (tilde == std::string::npos || tilde + 1 >= text.size()) return false;
+  auto lower = [](ULONG c) { return c < 0x80 ? static_cast<ULONG>(std::tolower(static_cast<int>(c))) : c; };
+  return lower(static_cast<unsigned char>(text[tilde + 1])) == lower(character);
 }
 
 }  // namespace pm::win

@@ -66,7 +66,10 @@ struct Menu {
   USHORT defaultId = 0;
   HMODULE module = NULLHANDLE;  // where MIS_BITMAP items find their bitmaps
   bool laidOut = false;
+  SIZEL laidOutFor{0, 0};  // the window size the layout was made for
+  int laidOutShape = -1;
   SIZEL preferred{0, 0};
+  LONG shortcutColumn = 0;  // where shortcut texts start in a vertical menu
   HWND sessionRoot = NULLHANDLE;     // the root of the session this menu is open in
   std::unique_ptr<Session> session;  // on a session's root only
 };
@@ -109,15 +112,16 @@ void InvalidateItem(HWND hwnd, size_t index);
 
 // ---- Menu mode (menu_session.cpp) -------------------------------------------------------------------
 bool InSession(HWND hwnd);
-void StartSession(HWND root, bool showSubmenu, bool popup, ULONG popupFlags);
+void StartSession(HWND root, bool popup, ULONG popupFlags);
+void StartMenuMode(HWND hwnd, bool showSubmenu);  // MM_STARTMENUMODE: as from the keyboard
 void EndSession(HWND root);
 void SelectItem(HWND hwnd, std::optional<size_t> index);  // highlights one item (MIA_HILITED)
 std::optional<size_t> SelectedItem(HWND hwnd);
-bool SessionChar(HWND root, MPARAM mp1, MPARAM mp2);
+MRESULT SelectItemMessage(HWND hwnd, MPARAM mp1, MPARAM mp2);  // MM_SELECTITEM
+bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2);           // false when not in menu mode
 void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1);
-void TitleButtonClick(HWND hwnd);
 void SessionLostFocus(HWND root, HWND newFocus);
-void ForgetMenu(HWND hwnd);  // a menu of a session is being destroyed
+void ForgetMenu(HWND hwnd);  // a menu of a session is going away
 BOOL PopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 }  // namespace pm::win::menu

@@ -1,6 +1,7 @@
 // limits_test.cpp: nesting depth, loop budgets and sizes at and beyond what the evaluator accepts.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "evaluate.h"
@@ -13,8 +14,15 @@ std::string repeat(const std::string& part, int times) {
   return text;
 }
 
+// Builds by appending; "literal" + std::string trips a false -Wrestrict in g++ 12 at -O3.
+std::string join(std::initializer_list<std::string> parts) {
+  std::string text;
+  for (const std::string& part : parts) text += part;
+  return text;
+}
+
 TEST(Limits, HundredThousandOpeningParenthesesAreACleanError) {
-  std::string text = repeat("(", 100000) + "1";
+  std::string text = join({repeat("(", 100000), "1"});
   Evaluation e = evaluate(text);
   EXPECT_EQ(e.compileCode, EXP_C_TOO_DEEP);
   ASSERT_GE(e.position, 0);
@@ -23,24 +31,24 @@ TEST(Limits, HundredThousandOpeningParenthesesAreACleanError) {
 }
 
 TEST(Limits, DeepButReasonableNestingWorks) {
-  Evaluation e = evaluate(repeat("(", 200) + "1" + repeat(")", 200));
+  Evaluation e = evaluate(join({repeat("(", 200), "1", repeat(")", 200)}));
   EXPECT_EQ(e.compileCode, EXP_COMPILED);
   EXPECT_EQ(e.value, 1);
-  e = evaluate(repeat("sqrt(", 100) + "1" + repeat(")", 100));
+  e = evaluate(join({repeat("sqrt(", 100), "1", repeat(")", 100)}));
   EXPECT_EQ(e.compileCode, EXP_COMPILED);
   EXPECT_EQ(e.value, 1);
 }
 
 TEST(Limits, LongChainsOfPrefixesAndPowersAreNestingToo) {
-  EXPECT_EQ(evaluate(repeat("-", 100000) + "1").compileCode, EXP_C_TOO_DEEP);
-  EXPECT_EQ(evaluate(repeat("1^", 100000) + "1").compileCode, EXP_C_TOO_DEEP);
-  EXPECT_EQ(evaluate(repeat("-", 100) + "1").value, 1);
+  EXPECT_EQ(evaluate(join({repeat("-", 100000), "1"})).compileCode, EXP_C_TOO_DEEP);
+  EXPECT_EQ(evaluate(join({repeat("1^", 100000), "1"})).compileCode, EXP_C_TOO_DEEP);
+  EXPECT_EQ(evaluate(join({repeat("-", 100), "1"})).value, 1);
 }
 
 TEST(Limits, LongFlatExpressionsEvaluate) {
   // The longest text the input field takes, and one far longer.
-  EXPECT_EQ(evaluate(repeat("1+", 4095) + "1").value, 4096);
-  Evaluation e = evaluate(repeat("1+", 500000) + "1");
+  EXPECT_EQ(evaluate(join({repeat("1+", 4095), "1"})).value, 4096);
+  Evaluation e = evaluate(join({repeat("1+", 500000), "1"}));
   ASSERT_EQ(e.compileCode, EXP_COMPILED);
   ASSERT_EQ(e.runCode, EXP_RAN);
   EXPECT_EQ(e.value, 500001);
@@ -64,10 +72,10 @@ TEST(Limits, HugeTokens) {
   Evaluation e = evaluate(repeat("x", 100000));
   EXPECT_EQ(e.compileCode, EXP_C_UNKNOWN_NAME);
   EXPECT_EQ(e.position, 0);
-  EXPECT_EQ(evaluate("1" + repeat("0", 400)).compileCode, EXP_C_NUMBER_TOO_LARGE);
-  EXPECT_EQ(evaluate("0." + repeat("0", 400) + "1").value, 0);
-  EXPECT_EQ(evaluate("0." + repeat("0", 400) + "1e401").value, 1);
-  EXPECT_EQ(evaluate("0x" + repeat("F", 300)).compileCode, EXP_C_NUMBER_TOO_LARGE);
+  EXPECT_EQ(evaluate(join({"1", repeat("0", 400)})).compileCode, EXP_C_NUMBER_TOO_LARGE);
+  EXPECT_EQ(evaluate(join({"0.", repeat("0", 400), "1"})).value, 0);
+  EXPECT_EQ(evaluate(join({"0.", repeat("0", 400), "1e401"})).value, 1);
+  EXPECT_EQ(evaluate(join({"0x", repeat("F", 300)})).compileCode, EXP_C_NUMBER_TOO_LARGE);
   EXPECT_EQ(evaluate("1e99999999999999999999").compileCode, EXP_C_NUMBER_TOO_LARGE);
 }
 

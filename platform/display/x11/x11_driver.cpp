@@ -13,25 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace pm::display {
 namespace {
-
-// X errors arrive through one process-wide handler. The driver's requests can fail harmlessly (a
-// selection requestor or a window manager frame gone in the meantime), so errors are only noted,
-// and an ErrorTrap that is waiting for them learns of those made after it began.
-std::atomic<unsigned long> gTrapSerial{0};
-std::atomic<bool> gTrapActive{false};
-std::atomic<bool> gTrapFailed{false};
-
-int OnXError(Display*, XErrorEvent* error) {
-  if (gTrapActive.load() && error->serial >= gTrapSerial.load()) gTrapFailed.store(true);
-  return 0;
-}
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | FocusChangeMask | StructureNotifyMask;
@@ -88,22 +75,6 @@ std::string ProgramName() {
 
 }  // namespace
 
-namespace x11 {
-
-ErrorTrap::ErrorTrap(Display* display) : display_(display), firstSerial_(NextRequest(display)) {
-  gTrapSerial.store(firstSerial_);
-  gTrapFailed.store(false);
-  gTrapActive.store(true);
-}
-
-ErrorTrap::~ErrorTrap() { gTrapActive.store(false); }
-
-bool ErrorTrap::Passed() {
-  XSync(display_, False);
-  return !gTrapFailed.load();
-}
-
-}  // namespace x11
 
 Driver* CreateX11Driver() {
   XInitThreads();
@@ -117,7 +88,7 @@ Driver* CreateX11Driver() {
 }
 
 X11Driver::X11Driver(Display* display) : display_(display) {
-  XSetErrorHandler(OnXError);
+  x11::InstallErrorHandler();
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   visual_ = DefaultVisual(display_, screen_);

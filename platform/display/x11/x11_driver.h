@@ -3,7 +3,10 @@
 #pragma once
 
 #include "display/driver.h"
+#include "display/x11/x11_errors.h"
 #include "display/x11/x11_image.h"
+
+#include <pm/pmwin.h>
 
 #include <X11/Xlib.h>
 
@@ -18,19 +21,6 @@
 namespace pm::display {
 
 namespace x11 {
-
-// Catches the X errors of the requests made while it lives, instead of the process-wide handler's
-// silent dropping. Passed() waits for the server's answers.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display);
-  ~ErrorTrap();
-  bool Passed();
-
- private:
-  Display* display_;
-  unsigned long firstSerial_;
-};
 
 // Interned atoms, looked up once per connection.
 struct Atoms {

@@ -10,6 +10,16 @@
 namespace pm::display {
 namespace {
 
+// Xlib defines FocusIn and FocusOut as macros, which hide the input event types of the same names.
+#pragma push_macro("FocusIn")
+#pragma push_macro("FocusOut")
+#undef FocusIn
+#undef FocusOut
+constexpr InputEvent::Type kFocusInEvent = InputEvent::Type::FocusIn;
+constexpr InputEvent::Type kFocusOutEvent = InputEvent::Type::FocusOut;
+#pragma pop_macro("FocusOut")
+#pragma pop_macro("FocusIn")
+
 ULONG ShiftState(unsigned state) {
   ULONG flags = 0;
   if (state & ShiftMask) flags |= KC_SHIFT;
@@ -122,7 +132,14 @@ void X11Driver::OnKey(XKeyEvent& ev) {
     if (key.character < 0x20 || key.character == 0x7F) key.character = 0;
     keyCharacters_[ev.keycode] = key.character;
   }
-  Queue(x11::TranslateKey(key));
+  x11::KeyMessage message = x11::TranslateKey(key);
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.keyFlags = message.flags;
+  e.scanCode = message.scanCode;
+  e.character = message.character;
+  e.virtualKey = message.virtualKey;
+  Queue(e);
 }
 
 POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const {
@@ -180,10 +197,10 @@ void X11Driver::OnFocus(const XFocusChangeEvent& ev) {
   e.window = s->hwnd;
   if (ev.type == FocusIn) {
     if (s->inputContext) XSetICFocus(s->inputContext);
-    e.type = InputEvent::Type::FocusIn;
+    e.type = kFocusInEvent;
   } else {
     if (s->inputContext) XUnsetICFocus(s->inputContext);
-    e.type = InputEvent::Type::FocusOut;
+    e.type = kFocusOutEvent;
   }
   Queue(e);
 }

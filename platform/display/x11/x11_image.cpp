@@ -1,7 +1,7 @@
 // Backbuffers of the X11 driver: window images in the server's pixel format, shared when possible.
 #include "display/x11/x11_image.h"
 
-#include "display/x11/x11_driver.h"
+#include "display/x11/x11_errors.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>

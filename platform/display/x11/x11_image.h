@@ -5,6 +5,8 @@
 #include <X11/extensions/XShm.h>
 #include <cairo.h>
 
+#include <cstdint>
+
 namespace pm::display::x11 {
 
 // Whether the server can share memory with this process (MIT-SHM on a local display). Must be asked

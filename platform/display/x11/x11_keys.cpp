@@ -118,7 +118,7 @@ ULONG CharacterOfKeysym(KeySym keysym) {
   }
 }
 
-InputEvent TranslateKey(const KeyFacts& key) {
+KeyMessage TranslateKey(const KeyFacts& key) {
   ULONG virtualKey = VirtualKeyOfKeysym(key.keysym);
   if (virtualKey == VK_TAB && (key.state & ShiftMask)) virtualKey = VK_BACKTAB;
   // Keys with a virtual key of their own type what both drivers agree on (Enter a carriage return,
@@ -135,14 +135,7 @@ InputEvent TranslateKey(const KeyFacts& key) {
   if (key.release) flags |= KC_KEYUP;
   if (key.repeat && !key.release) flags |= KC_PREVDOWN;
 
-  InputEvent e;
-  e.type = InputEvent::Type::Key;
-  e.keyFlags = flags;
-  e.repeat = 1;
-  e.scanCode = scanCode & 0xFF;
-  e.character = character;
-  e.virtualKey = virtualKey;
-  return e;
+  return KeyMessage{flags, character, virtualKey, scanCode & 0xFF};
 }
 
 ULONG FirstCodePoint(const char* utf8, int length) {

@@ -1,7 +1,7 @@
 // Key translation of the X11 driver: keysyms to PM virtual keys, and one key event to WM_CHAR terms.
 #pragma once
 
-#include "display/driver.h"
+#include <pm/pmwin.h>
 
 #include <X11/X.h>
 
@@ -23,9 +23,17 @@ struct KeyFacts {
   bool repeat = false;  // a press while the key is already down (detectable auto-repeat)
 };
 
+// The WM_CHAR parameters of a key event.
+struct KeyMessage {
+  ULONG flags = 0;
+  ULONG character = 0;
+  ULONG virtualKey = 0;
+  ULONG scanCode = 0;
+};
+
 // The key event exactly as the headless driver delivers it: KC_SCANCODE always, KC_CHAR with a
 // character, KC_VIRTUALKEY with a virtual key, the shift state, KC_KEYUP and KC_PREVDOWN.
-InputEvent TranslateKey(const KeyFacts& key);
+KeyMessage TranslateKey(const KeyFacts& key);
 
 // Decodes the first code point of UTF-8 text (0 for empty text, U+FFFD for a broken sequence).
 ULONG FirstCodePoint(const char* utf8, int length);

@@ -187,12 +187,13 @@ typedef struct _STARTDATA {
   ULONG ObjectBuffLen;
 } STARTDATA, *PSTARTDATA;
 
-// Starts a program as an independent process (its own session, outliving this one) and answers
-// a session id and its process id. PgmName null or this program's own file name (with or
-// without ".exe", any case) starts this program's own executable, resolved through
-// /proc/self/exe; any other name must be an absolute path: nothing is searched on PATH or in
-// the current directory (ERROR_FILE_NOT_FOUND). PgmInputs is split into arguments at spaces
-// (no quoting). The environment is Environment when given, else this process's. Only
-// independent, untraced sessions are offered; title, icon, type, foreground and position are
-// left to the started program.
+// Starts a program as an independent process (a session of its own that outlives this process)
+// and answers a session id and its process id. PgmName null or this program's own file name
+// (with or without ".exe", in any case) starts this program's own executable, resolved through
+// /proc/self/exe; any other name must be an absolute path, since nothing is searched for on PATH
+// or in the current directory (ERROR_FILE_NOT_FOUND). PgmInputs is split into arguments at
+// spaces, without quoting. The program gets Environment when it is given, else this process's
+// environment, whatever InheritOpt says. Related must be SSF_RELATED_INDEPENDENT and TraceOpt
+// SSF_TRACEOPT_NONE (else ERROR_INVALID_PARAMETER); title, icon, type, foreground and position
+// are left to the started program.
 APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);

@@ -8,3 +8,5 @@
 #include <pm/pmshapi.h>
 #include <pm/pmwp.h>
 #include <pm/pmclip.h>
+#include <pm/pmmenu.h>
+#include <pm/pmframe.h>

@@ -76,8 +76,9 @@ typedef struct _FRAMECDATA {
 
 // Creates a frame with the controls the flags ask for and, when pszClientClass is given, its client
 // (id FID_CLIENT, owner and parent the frame). WS_VISIBLE in flStyle shows the frame once both exist.
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
-                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, PHWND phwndClient);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
+                        PHWND phwndClient);
 
 // Converts between a frame rectangle and the rectangle of its client (fClient TRUE: prcl holds the
 // frame rectangle and becomes the client's; FALSE: the reverse) through WM_CALCFRAMERECT, so that a
@@ -158,13 +159,13 @@ typedef struct _BTNCDATA {
   LHANDLE hImage;
 } BTNCDATA, *PBTNCDATA;
 
-#define BM_CLICK 0x0120           // mp1: TRUE to act as if the button were pressed and released
+#define BM_CLICK 0x0120  // mp1: TRUE to act as if the button were pressed and released
 #define BM_QUERYCHECKINDEX 0x0121
 #define BM_QUERYHILITE 0x0122
-#define BM_SETHILITE 0x0123       // mp1: new state; returns the old one
+#define BM_SETHILITE 0x0123  // mp1: new state; returns the old one
 #define BM_QUERYCHECK 0x0124
-#define BM_SETCHECK 0x0125        // mp1: 0, 1 or 2 (indeterminate); returns the old state
-#define BM_SETDEFAULT 0x0126      // mp1: TRUE gives the default-button emphasis
+#define BM_SETCHECK 0x0125    // mp1: 0, 1 or 2 (indeterminate); returns the old state
+#define BM_SETDEFAULT 0x0126  // mp1: TRUE gives the default-button emphasis
 
 // Notification codes (WM_CONTROL, mp1 high word; mp2 = the button).
 #define BN_CLICKED 1

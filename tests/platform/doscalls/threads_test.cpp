@@ -159,7 +159,16 @@ struct KillCase {
   const char* name;
   PFNTHREAD function;
   bool virtualTime;
+  bool inBlockingSyscall;  // cancelled out of a system call by a signal, not at a library wait
 };
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
 
 void PrintTo(const KillCase& c, std::ostream* os) {
   *os << c.name;
@@ -168,6 +177,9 @@ void PrintTo(const KillCase& c, std::ostream* os) {
 class KilledThread : public DosThreads, public testing::WithParamInterface<KillCase> {};
 
 TEST_P(KilledThread, EndsAtOnceReleasingWhatItHeld) {
+  if (kThreadSanitizer && GetParam().inBlockingSyscall) {
+    GTEST_SKIP() << "ThreadSanitizer loses track of a thread cancelled inside a blocking system call";
+  }
   if (GetParam().virtualTime) pm::clock::TakeVirtual();
   TID tid = 0;
   ASSERT_EQ(DosCreateThread(&tid, GetParam().function, 0, 0, 8196), NO_ERROR);
@@ -185,10 +197,10 @@ TEST_P(KilledThread, EndsAtOnceReleasingWhatItHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachKindOfWait, KilledThread,
-                         testing::Values(KillCase{"DosSleepInVirtualTime", SleepsInDosSleep, true},
-                                         KillCase{"DosSleepInRealTime", SleepsInDosSleep, false},
-                                         KillCase{"LoopWithTestCancel", SpinsOnTestCancel, false},
-                                         KillCase{"DosWaitThread", WaitsForThreadOne, false}),
+                         testing::Values(KillCase{"DosSleepInVirtualTime", SleepsInDosSleep, true, false},
+                                         KillCase{"DosSleepInRealTime", SleepsInDosSleep, false, true},
+                                         KillCase{"LoopWithTestCancel", SpinsOnTestCancel, false, false},
+                                         KillCase{"DosWaitThread", WaitsForThreadOne, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 void ReturnsAtOnce(ULONG) {}

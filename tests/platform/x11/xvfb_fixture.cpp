@@ -1,0 +1,216 @@
+// Starting Xvfb on a free display, starting and reaping programs, and bounded waiting.
+#include "xvfb_fixture.h"
+
+#include <pm/pmtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace xtest {
+namespace {
+
+constexpr Millis kPollInterval{20};
+
+struct Pipes {
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+};
+
+// Standard input comes from pipes->in when given; output goes to pipes->out and pipes->err when
+// given, to /dev/null when the launch is quiet, and to the test's own otherwise.
+pid_t Spawn(const Launch& launch, Pipes* pipes) {
+  if (pipes) {
+    if (pipe2(pipes->in, O_CLOEXEC)) return -1;
+    if (!launch.quiet && (pipe2(pipes->out, O_CLOEXEC) || pipe2(pipes->err, O_CLOEXEC))) return -1;
+  }
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: its own process group, so that a kill reaches whatever it starts.
+  setpgid(0, 0);
+  int null = open("/dev/null", O_RDWR);
+  dup2(pipes ? pipes->in[0] : null, 0);
+  if (launch.quiet) {
+    dup2(null, 1);
+    dup2(null, 2);
+  } else if (pipes) {
+    dup2(pipes->out[1], 1);
+    dup2(pipes->err[1], 2);
+  }
+  unsetenv("PM_DRIVER");
+  if (launch.display.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", launch.display.c_str(), 1);
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : launch.argv) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+bool WaitExit(pid_t pid, int* status, Millis timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    pid_t done = waitpid(pid, status, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(Millis(5));
+  }
+}
+
+void KillAndReap(pid_t pid, int signal) {
+  if (pid <= 0) return;
+  kill(-pid, signal);
+  kill(pid, signal);
+  int status;
+  if (!WaitExit(pid, &status, Millis(5000))) {
+    kill(-pid, SIGKILL);
+    WaitExit(pid, &status, Millis(5000));
+  }
+}
+
+bool Accepting(int number) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return ok;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The switch list and the handle counter of an X desktop live on after its programs: a test starts
+// from none and leaves none behind.
+void RemoveDesktopSession(const std::string& display) {
+  std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  std::string savedDriver = getenv("PM_DRIVER") ? getenv("PM_DRIVER") : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("PM_DRIVER");
+  PmTestRemoveSession();
+  if (savedDisplay.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  }
+  if (!savedDriver.empty()) setenv("PM_DRIVER", savedDriver.c_str(), 1);
+}
+
+}  // namespace
+
+Result Run(const Launch& launch, Millis timeout) {
+  Result result;
+  Pipes pipes;
+  pid_t pid = Spawn(launch, &pipes);
+  if (pid < 0) return result;
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  close(pipes.in[0]);
+  (void)!write(pipes.in[1], launch.input.data(), launch.input.size());
+  close(pipes.in[1]);
+  if (!launch.quiet) {
+    close(pipes.out[1]);
+    close(pipes.err[1]);
+    // Output is read until the program closes it or the time is up: a program that leaves a
+    // background process holding it open (xclip does) must be run quiet.
+    pollfd fds[2] = {{pipes.out[0], POLLIN, 0}, {pipes.err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+      auto left = std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || poll(fds, 2, static_cast<int>(left.count())) <= 0) break;
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+        char buffer[4096];
+        ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          sinks[i]->append(buffer, static_cast<size_t>(n));
+        } else {
+          close(fds[i].fd);
+          fds[i].fd = -1;
+          --open;
+        }
+      }
+    }
+    for (pollfd& fd : fds) {
+      if (fd.fd >= 0) close(fd.fd);
+    }
+  }
+  auto left = std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
+  result.finished = WaitExit(pid, &result.status, left);
+  if (!result.finished) KillAndReap(pid, SIGKILL);
+  return result;
+}
+
+bool Eventually(const std::function<bool()>& condition, Millis timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void XvfbTest::SetUp() {
+  // Parallel tests each take the first display number that nobody holds; a server that loses the
+  // race for a number exits at once, and the next number is tried.
+  for (int number = 90; number < 190 && server_ < 0; ++number) {
+    if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+    std::string display = ":" + std::to_string(number);
+    Launch launch{{"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "", true};
+    pid_t pid = Spawn(launch, nullptr);
+    ASSERT_GT(pid, 0);
+    bool exited = false;
+    bool up = Eventually([&] {
+      int status;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      return exited || Accepting(number);
+    });
+    if (up && !exited) {
+      server_ = pid;
+      display_ = display;
+    } else if (!exited) {
+      KillAndReap(pid, SIGKILL);
+    }
+  }
+  ASSERT_GT(server_, 0) << "no X server could be started";
+  RemoveDesktopSession(display_);
+}
+
+void XvfbTest::TearDown() {
+  for (pid_t pid : children_) KillAndReap(pid, SIGKILL);
+  children_.clear();
+  KillAndReap(server_, SIGTERM);
+  if (!display_.empty()) RemoveDesktopSession(display_);
+}
+
+pid_t XvfbTest::Start(const std::vector<std::string>& argv) {
+  Launch launch{argv, display_, "", false};
+  pid_t pid = Spawn(launch, nullptr);
+  if (pid > 0) children_.push_back(pid);
+  return pid;
+}
+
+void XvfbTest::Kill(pid_t pid) {
+  KillAndReap(pid, SIGKILL);
+  std::erase(children_, pid);
+}
+
+Result XvfbTest::Tool(const std::vector<std::string>& argv, const std::string& input, bool quiet) {
+  return Run(Launch{argv, display_, input, quiet});
+}
+
+}  // namespace xtest

@@ -1,0 +1,58 @@
+// A private X server (Xvfb) for each test, and the programs a test starts on it: bounded waits only.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xtest {
+
+using Millis = std::chrono::milliseconds;
+inline constexpr Millis kPatience{15000};  // how long anything a test waits for may take
+
+struct Result {
+  bool finished = false;  // exited (or was killed by a signal) within the time given
+  int status = 0;         // as waitpid reports it
+  std::string out, err;
+};
+
+// How a started program's environment differs from the test's: PM_DRIVER is always unset (the test
+// main forces the headless driver), and DISPLAY is set to `display` or unset when it is empty.
+struct Launch {
+  std::vector<std::string> argv;
+  std::string display;
+  std::string input;      // written to its standard input, which is then closed
+  bool quiet = false;     // standard output and error to /dev/null
+};
+
+// Runs a program to its end and collects its output; killed when it takes longer than `timeout`.
+Result Run(const Launch& launch, Millis timeout = kPatience);
+
+// Polls `condition` every few milliseconds until it holds or `timeout` has passed.
+bool Eventually(const std::function<bool()>& condition, Millis timeout = kPatience);
+
+class XvfbTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts a program on this test's display; it is killed at the end of the test if still running.
+  pid_t Start(const std::vector<std::string>& argv);
+  // Kills a started program at once, as a crash would end it, and reaps it.
+  void Kill(pid_t pid);
+  // Runs a tool (xdotool, xclip) on this test's display; a quiet one's output is thrown away.
+  Result Tool(const std::vector<std::string>& argv, const std::string& input = "", bool quiet = false);
+
+  std::string display_;
+
+ private:
+  pid_t server_ = -1;
+  std::vector<pid_t> children_;
+};
+
+}  // namespace xtest
