@@ -1,7 +1,6 @@
-// exports.cpp: the C entry points of libexp.so; nothing thrown inside crosses them, except the unwinding
-// of a cancelled thread, which must pass through to run the caller's destructors. Everything the evaluator
-// throws is a std::exception, and the unwinding is none, so the handlers below never see it (a catch-all
-// would have to rethrow it, and binding it to a reference is undefined).
+// exports.cpp: the C entry points of libexp.so. Nothing thrown inside crosses them, except the unwinding of
+// a cancelled thread, which must pass through to run the caller's destructors: everything the evaluator
+// throws is a std::exception and the unwinding is not, so the handlers below let it pass untouched.
 #include <exception>
 #include <memory>
 #include <new>
@@ -54,8 +53,6 @@ uint32_t runProgram(ExpProgram& program, double& value) {
 }  // namespace
 
 }  // namespace expeval
-
-using expeval::Program;
 
 ExpProgram::ExpProgram() = default;
 ExpProgram::~ExpProgram() = default;

@@ -1,6 +1,8 @@
 // Accelerator tables: loading them from resources and turning key presses into commands.
 #include "pmwin/menu.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -59,7 +61,8 @@ bool Matches(const ACCEL& a, const CharMsg& c) {
   bool released = c.flags & KC_KEYUP;
   bool lone = a.fs & AF_LONEKEY;
   if (released != lone || (lone && !(c.flags & KC_LONEKEY))) return false;
-  if (!ShiftStateMatches(a, c.flags)) return false;
+  // A lone Alt or Shift carries its own shift flag; other keys must come with the entry's exact state.
+  if (!lone && !ShiftStateMatches(a, c.flags)) return false;
   if (a.fs & AF_VIRTUALKEY) return (c.flags & KC_VIRTUALKEY) && c.virtualKey == a.key;
   if (a.fs & AF_SCANCODE) return (c.flags & KC_SCANCODE) && c.scanCode == a.key;
   return (c.flags & KC_CHAR) && c.character != 0 && FoldCharacter(c.character) == FoldCharacter(a.key);

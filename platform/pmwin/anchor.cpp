@@ -57,7 +57,6 @@ HAB WinInitialize(ULONG) {
     CreateDesktopWindowsLocked();
     if (!tlsHab) tlsHab = 0x10000 | pm::dos::CurrentTid();
   }
-  RegisterStandardClasses(tlsHab);
   return tlsHab;
 }
 

@@ -8,6 +8,7 @@ using namespace pm::win;
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData) {
   pthread_testcancel();
   if (!pszClassName || !*pszClassName) return FALSE;
+  RegisterStandardClasses();
   Guard lock(S().mutex);
   auto& entry = S().classes[pszClassName];
   if (!entry) entry = std::make_unique<Class>();
@@ -22,6 +23,7 @@ BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, U
 BOOL WinQueryClassInfo(HAB, PCSZ pszClassName, PCLASSINFO pClassInfo) {
   pthread_testcancel();
   if (!pszClassName || !pClassInfo) return FALSE;
+  RegisterStandardClasses();
   Guard lock(S().mutex);
   auto it = S().classes.find(pszClassName);
   if (it == S().classes.end()) return FALSE;

@@ -308,7 +308,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   SizeDialogForClient(dialog, 0, 0, cx, cy, &origin);
   PlaceBox(dialog, hwndOwner);
 
-  ResDialogItem body{kBodyClass, 0xFFFF, text, WS_VISIBLE | icon, 0, 0, 0, 0, {}, 0};
+  ResDialogItem body{kBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0};
   LONG bodyTop = origin.y + cy - kMargin;
   CreateDialogItem(dialog, body, RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},
                    nullptr);

@@ -1,5 +1,8 @@
-// Registers the standard control classes once per process, at the first WinInitialize.
+// Registers the standard control classes once per process, on the first use of any class: a
+// library's initialisation may superclass them before the program has called WinInitialize.
 #include "pmwin/win.h"
+
+#include <atomic>
 
 namespace pm::win {
 
@@ -8,13 +11,19 @@ void RegisterMenuClasses(HAB hab) __attribute__((weak));
 void RegisterFrameClasses(HAB hab) __attribute__((weak));
 void RegisterEntryDialogClasses(HAB hab) __attribute__((weak));
 
-void RegisterStandardClasses(HAB hab) {
-  static std::once_flag once;
-  std::call_once(once, [hab] {
-    if (RegisterFrameClasses) RegisterFrameClasses(hab);
-    if (RegisterMenuClasses) RegisterMenuClasses(hab);
-    if (RegisterEntryDialogClasses) RegisterEntryDialogClasses(hab);
-  });
+void RegisterStandardClasses() {
+  static std::atomic<bool> done{false};
+  static std::mutex mutex;
+  thread_local bool registering = false;  // the registrations below come back through here
+  if (done.load(std::memory_order_acquire) || registering) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (done.load(std::memory_order_relaxed)) return;
+  registering = true;
+  if (RegisterFrameClasses) RegisterFrameClasses(NULLHANDLE);
+  if (RegisterMenuClasses) RegisterMenuClasses(NULLHANDLE);
+  if (RegisterEntryDialogClasses) RegisterEntryDialogClasses(NULLHANDLE);
+  registering = false;
+  done.store(true, std::memory_order_release);
 }
 
 }  // namespace pm::win

@@ -218,8 +218,8 @@ struct PointerImage {
 HPOINTER RegisterPointerImage(PointerImage image);
 const PointerImage* FindPointerImage(HPOINTER hptr);
 
-// Registers the standard control classes (once per process).
-void RegisterStandardClasses(HAB hab);
+// Registers the standard control classes (once per process, at the first use of any class).
+void RegisterStandardClasses();
 
 // Rectangle helpers.
 bool RectEmpty(const RECTL& r);

@@ -101,6 +101,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
   pthread_testcancel();
   Queue* q = CurrentQueue();
   if (!q || !pszClass) return NULLHANDLE;
+  RegisterStandardClasses();
   HWND hwnd;
   {
     Guard lock(S().mutex);

@@ -66,6 +66,22 @@ TEST(Variables, ALoopIndexHidesAVariableOfTheSameName) {
   EXPECT_EQ(valueOf("k"), 100);
 }
 
+TEST(Variables, TheStoreIsBoundedButKeepsWhatItHas) {
+  valueOf("first = 1");
+  uint32_t code = EXP_RAN;
+  int made = 0;
+  for (; made < 5000 && code == EXP_RAN; ++made) {
+    std::string assignment = "v";
+    assignment += std::to_string(made);
+    assignment += " = 1";
+    code = evaluate(assignment).runCode;
+  }
+  EXPECT_EQ(code, EXP_R_TOO_MANY_VARIABLES);
+  EXPECT_GT(made, 100);
+  EXPECT_EQ(valueOf("first = 2"), 2);  // an existing variable can still change
+  EXPECT_EQ(valueOf("first"), 2);
+}
+
 TEST(Program, CompilingAgainReplacesWhatItHeld) {
   ExpProgram program;
   int32_t position = 99;

@@ -478,10 +478,9 @@ void X11Driver::Present(HWND window, cairo_surface_t* image, const RECTL& rect) 
 }
 
 void X11Driver::PutDirty(Surface& s) {
-  // An unmapped window is painted whole by the Expose that mapping it brings.
-  if (s.mapped) {
-    for (const XRectangle& r : s.dirty) s.backbuffer->Put(s.xid, gc_, r);
-  }
+  // Also while the window seems unmapped: the server may have mapped it already, and the Expose
+  // that came with mapping may have been answered before this part was painted.
+  for (const XRectangle& r : s.dirty) s.backbuffer->Put(s.xid, gc_, r);
   s.dirty.clear();
 }
 

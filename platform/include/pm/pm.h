@@ -10,3 +10,5 @@
 #include <pm/pmclip.h>
 #include <pm/pmmenu.h>
 #include <pm/pmframe.h>
+#include <pm/pmentry.h>
+#include <pm/pmdlg.h>

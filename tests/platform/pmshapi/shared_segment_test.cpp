@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Shared, SessionNameTest,
 
 TEST(Sessions, AreApart) {
   // Escaping keeps sessions whose names differ only in characters a segment name cannot hold apart.
-  const std::string base = CurrentTestName();
+  const std::string base = std::string(getenv("PM_SESSION")) + "-" + CurrentTestName();
   const std::vector<std::string> sessions = {base + "-a", base + "-a/b", base + "-a%2Fb", base + "-a_b"};
   auto removeAll = [&] {
     for (const std::string& name : sessions) {

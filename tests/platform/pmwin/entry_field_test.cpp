@@ -142,7 +142,9 @@ TEST_F(EntryTest, EveryTextChangeSendsEnChangeAlsoFromWinSetWindowText) {
   EXPECT_EQ(Count(EN_CHANGE), 5u);
   // The owner hears it with the field's id and handle.
   for (const SpyRecord& r : Spy::Get().records) {
-    if (r.msg == WM_CONTROL) EXPECT_EQ(HWNDFROMMP(r.mp2), field);
+    if (r.msg == WM_CONTROL) {
+      EXPECT_EQ(HWNDFROMMP(r.mp2), field);
+    }
   }
   EXPECT_TRUE(WinSendMsg(field, EM_QUERYCHANGED, MPVOID, MPVOID));
   EXPECT_FALSE(WinSendMsg(field, EM_QUERYCHANGED, MPVOID, MPVOID));

@@ -37,8 +37,8 @@ TEST_F(FrameCommandsTest, CloseCommandAndAltF4ReachTheClientsClose) {
 
 TEST_F(FrameCommandsTest, ClosingAFrameWithoutClientEndsTheMessageLoop) {
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, NULLHANDLE, 0};
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lonely", WS_VISIBLE, 0, 0, 100, 50, NULLHANDLE, HWND_TOP,
-                               0, &fcd, nullptr);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lonely", WS_VISIBLE, 0, 0, 100, 50, NULLHANDLE,
+                               HWND_TOP, 0, &fcd, nullptr);
   ASSERT_NE(frame, NULLHANDLE);
   WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
   EXPECT_TRUE(QuitPosted(hab));

@@ -20,7 +20,9 @@ inline Box BoxOf(HWND hwnd) {
   WinQueryWindowPos(hwnd, &swp);
   return Box{swp.x, swp.y, swp.cx, swp.cy};
 }
-inline Box BoxOf(const RECTL& r) { return Box{r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom}; }
+inline Box BoxOf(const RECTL& r) {
+  return Box{r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom};
+}
 
 class FrameTest : public WinTest {
  protected:
@@ -37,8 +39,8 @@ class FrameTest : public WinTest {
   // A frame with the given creation flags and a spy client, shown at (x, y) with size cx by cy.
   HWND Frame(ULONG flags, LONG x, LONG y, LONG cx, LONG cy, HMODULE hmod = NULLHANDLE, USHORT id = 0) {
     FRAMECDATA fcd{sizeof(FRAMECDATA), flags, hmod, id};
-    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Title", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, &fcd,
-                                 nullptr);
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Title", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                 &fcd, nullptr);
     EXPECT_NE(frame, NULLHANDLE);
     client = WinCreateWindow(frame, "Spy", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT, nullptr,
                              nullptr);

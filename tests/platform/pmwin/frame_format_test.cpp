@@ -89,7 +89,8 @@ TEST_F(FrameFormatTest, CreateStdWindowMakesFrameControlsAndAFormattedClient) {
   EXPECT_STREQ(title, "Standard");
   WinSetWindowPos(frame, NULLHANDLE, 50, 60, 200, 120, SWP_MOVE | SWP_SIZE | SWP_SHOW);
   EXPECT_EQ(BoxOf(std), (Box{4, 4, 192, 92}));
-  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, NULLHANDLE, 0, &std), NULLHANDLE);
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "NoSuchClass", "", 0, NULLHANDLE, 0, &std),
+            NULLHANDLE);
 }
 
 }  // namespace

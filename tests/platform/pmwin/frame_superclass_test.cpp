@@ -15,7 +15,9 @@ struct Extension {
 
 PFNWP frameProc = nullptr;
 
-Extension* ExtensionOf(HWND frame) { return static_cast<Extension*>(WinQueryWindowPtr(frame, QWL_USER)); }
+Extension* ExtensionOf(HWND frame) {
+  return static_cast<Extension*>(WinQueryWindowPtr(frame, QWL_USER));
+}
 
 MRESULT FormatWithStatus(HWND frame, MPARAM mp1, MPARAM mp2) {
   USHORT n = SHORT1FROMMR(frameProc(frame, WM_FORMATFRAME, mp1, mp2));
@@ -24,7 +26,8 @@ MRESULT FormatWithStatus(HWND frame, MPARAM mp1, MPARAM mp2) {
   if (!ext || !ext->status) return MRFROMSHORT(n);
   for (USHORT c = 0; c < n; ++c) {
     if (WinQueryWindowUShort(swp[c].hwnd, QWS_ID) != FID_CLIENT) continue;
-    swp[n] = SWP{SWP_SIZE | SWP_MOVE, kStatusHeight, swp[c].cx, swp[c].y, swp[c].x, NULLHANDLE, ext->status, 0, 0};
+    swp[n] =
+        SWP{SWP_SIZE | SWP_MOVE, kStatusHeight, swp[c].cx, swp[c].y, swp[c].x, NULLHANDLE, ext->status, 0, 0};
     swp[c].y += kStatusHeight;
     swp[c].cy -= kStatusHeight;
     return MRFROMSHORT(n + 1);
@@ -33,7 +36,10 @@ MRESULT FormatWithStatus(HWND frame, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT TrackLocked(HWND frame, MPARAM mp1) {
-  TRACKINFO ti{4, 4, 1, 1, 8, 8};
+  TRACKINFO ti{};
+  ti.cxBorder = ti.cyBorder = 4;
+  ti.cxGrid = ti.cyGrid = 1;
+  ti.cxKeyboard = ti.cyKeyboard = 8;
   WinQueryWindowRect(frame, &ti.rclTrack);
   WinMapWindowPoints(frame, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&ti.rclTrack), 2);
   WinQueryWindowRect(HWND_DESKTOP, &ti.rclBoundary);
@@ -59,7 +65,8 @@ MRESULT ExtendedFrameProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYFRAMECTLCOUNT: return MRFROMSHORT(SHORT1FROMMR(frameProc(frame, msg, mp1, mp2)) + 1);
     case WM_FORMATFRAME: return FormatWithStatus(frame, mp1, mp2);
     case WM_CALCFRAMERECT:
-      if (ExtensionOf(frame)->status) static_cast<PRECTL>(mp1)->yBottom += mp2 ? kStatusHeight : -kStatusHeight;
+      if (ExtensionOf(frame)->status)
+        static_cast<PRECTL>(mp1)->yBottom += mp2 ? kStatusHeight : -kStatusHeight;
       break;
     case WM_TRACKFRAME: return TrackLocked(frame, mp1);
     case WM_MINMAXFRAME:
@@ -88,8 +95,8 @@ class FrameSuperclassTest : public FrameTest {
     ASSERT_TRUE(WinRegisterClass(hab, "ExtendedFrame", ExtendedFrameProc,
                                  (info.flClassStyle | CS_SIZEREDRAW) & ~CS_PUBLIC, info.cbWindowData));
     FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON, NULLHANDLE, 0};
-    frame = WinCreateWindow(HWND_DESKTOP, "ExtendedFrame", "Extended", 0, 100, 100, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                            &fcd, nullptr);
+    frame = WinCreateWindow(HWND_DESKTOP, "ExtendedFrame", "Extended", 0, 100, 100, 0, 0, NULLHANDLE,
+                            HWND_TOP, 0, &fcd, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     client = WinCreateWindow(frame, "Spy", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT, nullptr,
                              nullptr);

@@ -1,7 +1,8 @@
 // The X11 driver's key translation: each key event in the WM_CHAR terms the headless driver uses.
-#include "display/x11/x11_keys.h"
-
+// gtest first: the X headers define None, which gtest also uses as a name.
 #include <gtest/gtest.h>
+
+#include "display/x11/x11_keys.h"
 
 #include <X11/keysym.h>
 

@@ -210,7 +210,7 @@ void XvfbTest::Kill(pid_t pid) {
 }
 
 Result XvfbTest::Tool(const std::vector<std::string>& argv, const std::string& input, bool quiet) {
-  return Run(Launch{argv, display_, input, quiet});
+  return xtest::Run(Launch{argv, display_, input, quiet});
 }
 
 }  // namespace xtest
