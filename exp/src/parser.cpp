@@ -16,7 +16,7 @@ namespace {
 
 // Each level of nesting takes a few parser frames on the calling thread's stack; beyond this many the
 // expression is refused instead of risking the stack.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = 128;
 
 enum class Binary : uint8_t { None, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, Mod, Implicit, Pow };
 

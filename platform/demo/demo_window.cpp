@@ -25,9 +25,13 @@ struct DemoState {
   std::string field;  // UTF-8
 };
 
-DemoState* StateOf(HWND hwnd) { return static_cast<DemoState*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
+DemoState* StateOf(HWND hwnd) {
+  return static_cast<DemoState*>(WinQueryWindowPtr(hwnd, QWL_USER));
+}
 
-bool Inside(const RECTL& r, LONG x, LONG y) { return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop; }
+bool Inside(const RECTL& r, LONG x, LONG y) {
+  return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
 
 void AppendCodePoint(std::string& text, ULONG c) {
   if (c < 0x80) {
@@ -149,8 +153,8 @@ void PaintPrimitives(HPS hps) {
 MRESULT OnCreate(HWND hwnd) {
   WinSetWindowPtr(hwnd, QWL_USER, new DemoState);
   HWND heading = WinCreateWindow(hwnd, kHeadingClass, kTitle, WS_VISIBLE, kHeading.xLeft, kHeading.yBottom,
-                                 kHeading.xRight - kHeading.xLeft, kHeading.yTop - kHeading.yBottom, hwnd, HWND_TOP,
-                                 1, nullptr, nullptr);
+                                 kHeading.xRight - kHeading.xLeft, kHeading.yTop - kHeading.yBottom, hwnd,
+                                 HWND_TOP, 1, nullptr, nullptr);
   WinSetPresParam(heading, PP_FONTNAMESIZE, sizeof kHeadingFont, const_cast<char*>(kHeadingFont));
   return MRFROMLONG(FALSE);
 }
@@ -247,8 +251,8 @@ HWND CreateDemoWindow(HAB hab) {
   }
   LONG x = (WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - kWidth) / 2;
   LONG y = (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - kHeight) / 2;
-  HWND hwnd = WinCreateWindow(HWND_DESKTOP, kDemoClass, kTitle, WS_CLIPCHILDREN, x, y, kWidth, kHeight, NULLHANDLE,
-                              HWND_TOP, 1, nullptr, nullptr);
+  HWND hwnd = WinCreateWindow(HWND_DESKTOP, kDemoClass, kTitle, WS_CLIPCHILDREN, x, y, kWidth, kHeight,
+                              NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
   if (!hwnd) return NULLHANDLE;
   WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof kBodyFont, const_cast<char*>(kBodyFont));
   WinShowWindow(hwnd, TRUE);

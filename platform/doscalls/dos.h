@@ -21,8 +21,9 @@ PID CurrentPid();
 // Module registry for resources: a module registers itself by name with an address inside it.
 // Registering a known name again answers the existing handle.
 HMODULE RegisterModule(const char* name, const void* addressInModule);
-// The registered module whose shared object contains the address; NULLHANDLE if none. When
-// several names were registered from one shared object, the first one answers.
+// The registered module whose shared object contains the address; NULLHANDLE if none. A module
+// that registered itself wins over the entry a lookup by file name made; among several that
+// registered from one shared object, the first one answers.
 HMODULE ModuleFromAddress(const void* address);
 const char* ModuleName(HMODULE module);  // nullptr for an unknown handle
 void SetModuleData(HMODULE module, const void* data);
@@ -32,12 +33,41 @@ const void* ModuleData(HMODULE module);
 // pages), 0 if no block starts there.
 ULONG BlockSize(const void* address);
 
+// AddressSanitizer learns nothing of glibc's forced unwinding: frames that the unwinding skips
+// keep their poisoned redzones, and the sanitizer's own handling at the next landing pad can
+// trip over them. A cancellable wait in any platform module may hold one of these guards, which
+// clears the shadow of the stack below the waiting frame as the wait is left, whether normally
+// or by unwinding. It does nothing in other builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define PM_DOS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_DOS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef PM_DOS_ADDRESS_SANITIZER
+void ClearStackShadowBelow(const void* frame);
+#endif
+
+class UnwindShadowGuard {
+ public:
+  UnwindShadowGuard() = default;
+  UnwindShadowGuard(const UnwindShadowGuard&) = delete;
+  UnwindShadowGuard& operator=(const UnwindShadowGuard&) = delete;
+#ifdef PM_DOS_ADDRESS_SANITIZER
+  // Inlined, so that the frame is the waiting function's own.
+  [[gnu::always_inline]] inline ~UnwindShadowGuard() {
+    ClearStackShadowBelow(__builtin_frame_address(0));
+  }
+#endif
+};
+
 // ---- Within this module ---------------------------------------------------------------
 
 struct Priority {
   ULONG priorityClass = PRTYC_REGULAR;
   ULONG level = 0;
-  bool operator==(const Priority&) const = default;
 };
 
 inline ULONG PackPriority(Priority p) {
@@ -65,35 +95,6 @@ HMODULE MainModule();
 const std::string& ExecutablePath();  // resolved /proc/self/exe
 const std::vector<std::string>& ProgramArguments();
 std::string BaseName(const std::string& path);
-
-// AddressSanitizer learns nothing of glibc's forced unwinding: frames that the unwinding skips
-// keep their poisoned redzones, and the sanitizer's own handling at the next landing pad can
-// trip over them. A cancellable wait holds one of these guards, which clears the shadow of the
-// stack below the waiting frame as the wait is left. It does nothing in other builds.
-#if defined(__SANITIZE_ADDRESS__)
-#define PM_DOS_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PM_DOS_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#ifdef PM_DOS_ADDRESS_SANITIZER
-void ClearStackShadowBelow(const void* frame);
-#endif
-
-class UnwindShadowGuard {
- public:
-  UnwindShadowGuard() = default;
-  UnwindShadowGuard(const UnwindShadowGuard&) = delete;
-  UnwindShadowGuard& operator=(const UnwindShadowGuard&) = delete;
-#ifdef PM_DOS_ADDRESS_SANITIZER
-  // Inlined, so that the frame is the waiting function's own.
-  [[gnu::always_inline]] inline ~UnwindShadowGuard() {
-    ClearStackShadowBelow(__builtin_frame_address(0));
-  }
-#endif
-};
 
 // Holds off cancellation for a scope that must not be left half done (reading a file whole).
 class NoCancel {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -112,12 +113,14 @@ bool Busy(int rc) {
 // Runs a statement to its end and answers its result code, with the first column of its first row in
 // `*first`. Setting a profile up reads and then writes within one statement; when another process does
 // the same at that moment, SQLite answers "busy" at once rather than risk a deadlock, without waiting
-// in its busy handler. Those statements are only tried again: they change nothing when repeated.
+// in its busy handler. Those statements are only tried again: they change nothing when repeated. The
+// wait is for another process's file lock, so it runs in real time, like SQLite's own.
 int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
-  constexpr int kPauseMs = 5;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
   int rc = SQLITE_BUSY;
-  for (int attempt = 0; Busy(rc) && attempt < kBusyTimeoutMs / kPauseMs; ++attempt) {
-    if (attempt > 0) sqlite3_sleep(kPauseMs);
+  for (bool again = false; Busy(rc) && (!again || std::chrono::steady_clock::now() < deadline);
+       again = true) {
+    if (again) sqlite3_sleep(5);
     sqlite3_stmt* statement = nullptr;
     rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
     bool firstRow = true;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace pm::win {
 namespace {
@@ -25,6 +25,7 @@ struct DialogState {
   HWND initialFocus = NULLHANDLE;  // given the focus when the dialog is first processed
   bool modal = false;              // inside WinProcessDlg
   bool dismissed = false;
+  bool endedInInit = false;  // dismissed by its WM_INITDLG: the first WinProcessDlg returns at once
   ULONG result = 0;
   HWND disabledOwner = NULLHANDLE;  // the window a modal run disabled, enabled again at its end
 };
@@ -121,8 +122,10 @@ POINTL DialogUnitsToPixels(const std::string& fontNameSize, LONG x, LONG y) {
   return POINTL{x * fm.lAveCharWidth / 4, y * fm.lMaxBaselineExt / 8};
 }
 
-HWND CreateDialogFrame(HWND hwndParent, HWND hwndOwner, const ResDialogItem& frame, HMODULE hmod, ULONG idResources) {
-  std::string cls = frame.className.empty() || frame.className == WC_FRAME ? kDialogFrameClass : frame.className;
+HWND CreateDialogFrame(HWND hwndParent, HWND hwndOwner, const ResDialogItem& frame, HMODULE hmod,
+                       ULONG idResources) {
+  std::string cls =
+      frame.className.empty() || frame.className == WC_FRAME ? kDialogFrameClass : frame.className;
   if (hwndParent != HWND_DESKTOP && cls == kDialogFrameClass) cls = WC_FRAME;
   FRAMECDATA fcd{sizeof(FRAMECDATA), frame.frameFlags, hmod, static_cast<USHORT>(idResources)};
   std::vector<BYTE> pp = PackPresParams(frame.presParams);
@@ -133,9 +136,9 @@ HWND CreateDialogFrame(HWND hwndParent, HWND hwndOwner, const ResDialogItem& fra
 HWND CreateDialogItem(HWND dialog, const ResDialogItem& item, const RECTL& rect, PVOID ctlData) {
   std::vector<BYTE> pp = PackPresParams(item.presParams);
   // Items are made in template order, each below the ones before: z-order is the tab order.
-  return WinCreateWindow(dialog, item.className.c_str(), item.text.c_str(), item.style, rect.xLeft, rect.yBottom,
-                         rect.xRight - rect.xLeft, rect.yTop - rect.yBottom, dialog, HWND_BOTTOM, item.id, ctlData,
-                         pp.empty() ? nullptr : pp.data());
+  return WinCreateWindow(dialog, item.className.c_str(), item.text.c_str(), item.style, rect.xLeft,
+                         rect.yBottom, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom, dialog,
+                         HWND_BOTTOM, item.id, ctlData, pp.empty() ? nullptr : pp.data());
 }
 
 void SizeDialogForClient(HWND dialog, LONG x, LONG y, LONG cx, LONG cy, POINTL* clientOrigin) {
@@ -158,7 +161,10 @@ HWND StartDialog(HWND dialog, PFNWP proc, PVOID createParams, bool show, HWND fo
   // TRUE from WM_INITDLG: the procedure has placed the focus itself.
   bool focusPlaced = WinSendMsg(dialog, WM_INITDLG, MPFROMHWND(focus), createParams) != nullptr;
   if (!WinIsWindow(NULLHANDLE, dialog)) return NULLHANDLE;
-  if (focusPlaced) Update(dialog, [](DialogState& d) { d.initialFocus = NULLHANDLE; });
+  Update(dialog, [&](DialogState& d) {
+    if (focusPlaced) d.initialFocus = NULLHANDLE;
+    d.endedInInit = d.dismissed;
+  });
   if (show) WinShowWindow(dialog, TRUE);
   // A dialog that is on show gets its focus now; a hidden one when it is processed.
   bool topLevel = WinQueryWindow(dialog, QW_PARENT) == HWND_DESKTOP;
@@ -168,8 +174,8 @@ HWND StartDialog(HWND dialog, PFNWP proc, PVOID createParams, bool show, HWND fo
   return WinIsWindow(NULLHANDLE, dialog) ? dialog : NULLHANDLE;
 }
 
-HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc, HMODULE hmod,
-                              PVOID createParams) {
+HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc,
+                              HMODULE hmod, PVOID createParams) {
   HWND dialog = CreateDialogFrame(hwndParent, hwndOwner, tmpl.frame, hmod, tmpl.id);
   if (!dialog) return NULLHANDLE;
   std::string font;
@@ -207,15 +213,15 @@ using namespace pm::win;
 
 namespace {
 
-HWND LoadDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams,
-                const void* caller) {
+HWND LoadDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams, const void* caller) {
   HMODULE module = ResolveModule(hmod, caller);
   const PmResources* res = ResourcesOf(module);
   if (!res) return NULLHANDLE;
   for (const ResDialog& d : res->dialogs) {
     if (d.id == idDlg) {
-      return CreateDialogFromTemplate(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, d, pfnDlgProc, module,
-                                      pCreateParams);
+      return CreateDialogFromTemplate(hwndParent ? hwndParent : HWND_DESKTOP, hwndOwner, d, pfnDlgProc,
+                                      module, pCreateParams);
     }
   }
   return NULLHANDLE;
@@ -223,12 +229,15 @@ HWND LoadDialog(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 
 }  // namespace
 
-HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams) {
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams) {
   pthread_testcancel();
-  return LoadDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams, __builtin_return_address(0));
+  return LoadDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams,
+                    __builtin_return_address(0));
 }
 
-ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams) {
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams) {
   pthread_testcancel();
   HWND dialog =
       LoadDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams, __builtin_return_address(0));
@@ -242,8 +251,14 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   pthread_testcancel();
   std::optional<DialogState> state = Snapshot(hwndDlg);
   if (!state) return DID_ERROR;
-  if (state->dismissed) return state->result;  // ended in WM_INITDLG already
-  Update(hwndDlg, [](DialogState& d) { d.modal = true; });
+  if (state->endedInInit) {
+    Update(hwndDlg, [](DialogState& d) { d.endedInInit = false; });
+    return state->result;
+  }
+  Update(hwndDlg, [](DialogState& d) {
+    d.modal = true;
+    d.dismissed = false;
+  });
   HWND owner = TopLevelOwner(hwndDlg);
   if (owner && WinIsWindowEnabled(owner)) {
     Update(hwndDlg, [&](DialogState& d) { d.disabledOwner = owner; });
@@ -278,20 +293,20 @@ ULONG WinProcessDlg(HWND hwndDlg) {
 
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   pthread_testcancel();
-  bool modal = false;
-  if (!Update(hwndDlg, [&](DialogState& d) {
-        d.dismissed = true;
-        d.result = usResult;
-        modal = d.modal;
-      })) {
-    return FALSE;
-  }
+  if (!Snapshot(hwndDlg)) return FALSE;
   // The owner is enabled again before the dialog goes, so that it can take the activation back.
   HWND owner = TopLevelOwner(hwndDlg);
   ReleaseOwner(hwndDlg);
   bool hadFocus = FocusInside(hwndDlg) || WinQueryFocus(HWND_DESKTOP) == hwndDlg;
   WinShowWindow(hwndDlg, FALSE);
   if (hadFocus && owner && WinIsWindowEnabled(owner)) WinSetActiveWindow(HWND_DESKTOP, owner);
+  // Marked last: a modal loop that sees it ends, and a caller on another thread is done by then.
+  bool modal = false;
+  Update(hwndDlg, [&](DialogState& d) {
+    d.dismissed = true;
+    d.result = usResult;
+    modal = d.modal;
+  });
   if (modal) WinPostMsg(hwndDlg, WM_NULL, MPVOID, MPVOID);  // wakes the loop, from any thread
   return TRUE;
 }

@@ -14,7 +14,9 @@
 namespace pm::win {
 namespace {
 
-bool IsFrameControl(ULONG id) { return id >= FID_SYSMENU && id <= FID_CLIENT; }
+bool IsFrameControl(ULONG id) {
+  return id >= FID_SYSMENU && id <= FID_CLIENT;
+}
 
 struct Item {
   HWND hwnd;
@@ -44,7 +46,9 @@ int IndexOf(HWND dialog, const std::vector<Item>& items, HWND hwnd) {
   return -1;
 }
 
-ULONG DlgCode(HWND hwnd) { return LONGFROMMR(WinSendMsg(hwnd, WM_QUERYDLGCODE, MPVOID, MPVOID)); }
+ULONG DlgCode(HWND hwnd) {
+  return LONGFROMMR(WinSendMsg(hwnd, WM_QUERYDLGCODE, MPVOID, MPVOID));
+}
 
 bool TakesFocus(HWND hwnd) {
   return WinIsWindowVisible(hwnd) && WinIsWindowEnabled(hwnd) && !(DlgCode(hwnd) & DLGC_STATIC);
@@ -116,15 +120,16 @@ bool PressMnemonic(HWND dialog, ULONG character) {
   for (const Item& item : Items(dialog)) {
     if (!item.Usable()) continue;
     ULONG code = DlgCode(item.hwnd);
-    if (WinSendMsg(item.hwnd, WM_MATCHMNEMONIC, MPFROMSHORT(character), MPVOID)) {
-      if (!(code & DLGC_PUSHBUTTON)) FocusItem(item.hwnd);
-      WinSendMsg(item.hwnd, BM_CLICK, MPFROMLONG(TRUE), MPVOID);
-      return true;
-    }
-    if ((code & DLGC_STATIC) && TextHasMnemonic(item.hwnd, character)) {
+    bool matches = WinSendMsg(item.hwnd, WM_MATCHMNEMONIC, MPFROMSHORT(character), MPVOID) ||
+                   ((code & DLGC_STATIC) && TextHasMnemonic(item.hwnd, character));
+    if (!matches) continue;
+    if (code & DLGC_STATIC) {
       if (HWND next = NextFocusable(dialog, item.hwnd, EDI_NEXTTABITEM)) FocusItem(next);
       return true;
     }
+    if (!(code & DLGC_PUSHBUTTON)) FocusItem(item.hwnd);
+    WinSendMsg(item.hwnd, BM_CLICK, MPFROMLONG(TRUE), MPVOID);
+    return true;
   }
   return false;
 }

@@ -22,9 +22,15 @@ constexpr size_t kDefaultLimit = 32;
 
 MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-EntryField* StateOf(HWND hwnd) { return static_cast<EntryField*>(WinQueryWindowPtr(hwnd, kStateWord)); }
-ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
-bool ReadOnly(HWND hwnd) { return StyleOf(hwnd) & ES_READONLY; }
+EntryField* StateOf(HWND hwnd) {
+  return static_cast<EntryField*>(WinQueryWindowPtr(hwnd, kStateWord));
+}
+ULONG StyleOf(HWND hwnd) {
+  return WinQueryWindowULong(hwnd, QWL_STYLE);
+}
+bool ReadOnly(HWND hwnd) {
+  return StyleOf(hwnd) & ES_READONLY;
+}
 
 // Notifications are sent last in each handler: the owner may do anything with the field, even
 // destroy it, so nothing of the field's state is touched after one.
@@ -35,7 +41,9 @@ void Notify(HWND hwnd, USHORT code) {
   WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), MPFROMHWND(hwnd));
 }
 
-void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
+void Redraw(HWND hwnd) {
+  WinInvalidateRect(hwnd, nullptr, FALSE);
+}
 
 // What an edit did, told to the owner in this order: the alarm and EN_OVERFLOW for a refused or
 // cut edit, EN_SCROLL when the view moved, EN_CHANGE when the text changed.
@@ -65,9 +73,22 @@ Outcome FromEdit(EditModel::Edit e) {
 // ---- Commands ------------------------------------------------------------------------------------
 
 enum class Command {
-  Left, Right, WordLeft, WordRight, Home, End,
-  Backspace, Delete, DeleteToEnd, ToggleInsert,
-  Cut, Copy, Paste, SelectAll, Deselect, ContextMenu,
+  Left,
+  Right,
+  WordLeft,
+  WordRight,
+  Home,
+  End,
+  Backspace,
+  Delete,
+  DeleteToEnd,
+  ToggleInsert,
+  Cut,
+  Copy,
+  Paste,
+  SelectAll,
+  Deselect,
+  ContextMenu,
 };
 
 Outcome Move(EntryField& f, Command c, bool extend) {
@@ -185,7 +206,8 @@ constexpr KeyBinding kCharacterKeys[] = {
 };
 
 const KeyBinding* FindBinding(const KeyBinding* begin, const KeyBinding* end, USHORT key, USHORT shift) {
-  const KeyBinding* b = std::find_if(begin, end, [&](const KeyBinding& k) { return k.key == key && k.shift == shift; });
+  const KeyBinding* b =
+      std::find_if(begin, end, [&](const KeyBinding& k) { return k.key == key && k.shift == shift; });
   return b == end ? nullptr : b;
 }
 
@@ -195,7 +217,9 @@ struct CharMsg {
   USHORT virtualKey;
 };
 
-CharMsg DecodeChar(MPARAM mp1, MPARAM mp2) { return {SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)}; }
+CharMsg DecodeChar(MPARAM mp1, MPARAM mp2) {
+  return {SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
+}
 
 // Key presses the field uses; everything else (releases, Enter, Tab, Esc, Up, Down, function keys,
 // Alt combinations) goes on to the default procedure and so to the owner.
@@ -203,7 +227,8 @@ std::optional<MRESULT> OnChar(HWND hwnd, EntryField& f, const CharMsg& k) {
   if (k.flags & KC_KEYUP) return std::nullopt;
   USHORT shift = k.flags & kShiftKeys;
   if (k.flags & KC_VIRTUALKEY) {
-    if (const KeyBinding* b = FindBinding(std::begin(kVirtualKeys), std::end(kVirtualKeys), k.virtualKey, shift)) {
+    if (const KeyBinding* b =
+            FindBinding(std::begin(kVirtualKeys), std::end(kVirtualKeys), k.virtualKey, shift)) {
       Run(hwnd, f, b->command, b->extend);
       return MRFROMLONG(TRUE);
     }
@@ -223,7 +248,9 @@ std::optional<MRESULT> OnChar(HWND hwnd, EntryField& f, const CharMsg& k) {
 
 // ---- Mouse ------------------------------------------------------------------------------------------
 
-LONG MouseX(MPARAM mp1) { return static_cast<SHORT>(SHORT1FROMMP(mp1)); }
+LONG MouseX(MPARAM mp1) {
+  return static_cast<SHORT>(SHORT1FROMMP(mp1));
+}
 
 // Taking the focus sends messages that may run anything; the state is looked up again after it.
 EntryField* Focus(HWND hwnd) {
@@ -303,8 +330,8 @@ std::optional<MRESULT> OnAdjustWindowPos(HWND hwnd, SWP* swp) {
 
 std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARAMS* wp) {
   if (!wp || !(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(FALSE);
-  std::string_view text = wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText))
-                                      : std::string_view();
+  std::string_view text =
+      wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string_view();
   f.model.SetText(DecodeUtf8(text));
   Outcome o;
   o.changed = true;
@@ -335,8 +362,8 @@ std::optional<MRESULT> OnQueryWindowParams(EntryField& f, WNDPARAMS* wp) {
   if (wp->fsStatus & WPM_CBPRESPARAMS) wp->cbPresParams = 0;
   if (wp->fsStatus & WPM_CBCTLDATA) wp->cbCtlData = sizeof(ENTRYFDATA);
   if ((wp->fsStatus & WPM_CTLDATA) && wp->pCtlData && wp->cbCtlData >= sizeof(ENTRYFDATA)) {
-    ENTRYFDATA data{sizeof(ENTRYFDATA), static_cast<USHORT>(f.model.limit), static_cast<USHORT>(f.model.SelMin()),
-                    static_cast<USHORT>(f.model.SelMax())};
+    ENTRYFDATA data{sizeof(ENTRYFDATA), static_cast<USHORT>(f.model.limit),
+                    static_cast<USHORT>(f.model.SelMin()), static_cast<USHORT>(f.model.SelMax())};
     memcpy(wp->pCtlData, &data, sizeof data);
   }
   return MRFROMLONG(TRUE);

@@ -20,7 +20,8 @@ std::optional<std::string> EntryClipboardText(HWND hwnd) {
 
 bool EntryClipboardSetText(HWND hwnd, const std::string& utf8) {
   PVOID block = nullptr;
-  if (DosAllocSharedMem(&block, nullptr, static_cast<ULONG>(utf8.size() + 1), PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE)) {
+  if (DosAllocSharedMem(&block, nullptr, static_cast<ULONG>(utf8.size() + 1),
+                        PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE)) {
     return false;
   }
   memcpy(block, utf8.c_str(), utf8.size() + 1);

@@ -70,7 +70,8 @@ enum class CharClass { Space, Word, Punctuation };
 
 CharClass ClassOf(char32_t c) {
   if (c == U' ' || c == U'\t' || c == U'\u00A0' || c == U'\u3000') return CharClass::Space;
-  if ((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' || c >= 0x80) {
+  if ((c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_' ||
+      c >= 0x80) {
     return CharClass::Word;
   }
   return CharClass::Punctuation;
@@ -210,7 +211,11 @@ const std::vector<LONG>& TextMetrics::Edges(const std::u32string& text) {
   return edges_;
 }
 
-LONG TextMetrics::LineHeight() const { return font_ ? font_->metrics.lMaxBaselineExt : 0; }
-LONG TextMetrics::Descender() const { return font_ ? font_->metrics.lMaxDescender : 0; }
+LONG TextMetrics::LineHeight() const {
+  return font_ ? font_->metrics.lMaxBaselineExt : 0;
+}
+LONG TextMetrics::Descender() const {
+  return font_ ? font_->metrics.lMaxDescender : 0;
+}
 
 }  // namespace pm::win

@@ -240,7 +240,8 @@ BOOL WinGetMinPosition(HWND hwnd, PSWP pswp, PPOINTL pptl) {
   // The free cell nearest to the point asked for, else the first free one.
   size_t best = 0;
   LONG bestDistance = -1;
-  for (size_t index = 0; index <= taken.size(); ++index) {
+  size_t cells = std::max<size_t>(taken.size() + 1, perRow * std::max<LONG>(1, desktop.yTop / cell.cy));
+  for (size_t index = 0; index < cells; ++index) {
     if (index < taken.size() && taken[index]) continue;
     if (!pptl) {
       best = index;

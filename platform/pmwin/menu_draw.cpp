@@ -325,7 +325,7 @@ void Paint(HWND hwnd) {
   RECTL area{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &area);
   if (!hps) return;
-  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
   Menu* m = MenuOf(hwnd);
   if (m && shape == Shape::TitleButton) {
     PaintTitleButton(hps, hwnd, *m, colors);

@@ -43,7 +43,9 @@ std::vector<ButtonSpec> ButtonsOf(ULONG flStyle) {
   switch (flStyle & 0x000F) {
     case MB_OKCANCEL: b = {{MBID_OK, "OK"}, {MBID_CANCEL, "Cancel"}}; break;
     case MB_RETRYCANCEL: b = {{MBID_RETRY, "~Retry"}, {MBID_CANCEL, "Cancel"}}; break;
-    case MB_ABORTRETRYIGNORE: b = {{MBID_ABORT, "~Abort"}, {MBID_RETRY, "~Retry"}, {MBID_IGNORE, "~Ignore"}}; break;
+    case MB_ABORTRETRYIGNORE:
+      b = {{MBID_ABORT, "~Abort"}, {MBID_RETRY, "~Retry"}, {MBID_IGNORE, "~Ignore"}};
+      break;
     case MB_YESNO: b = {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}}; break;
     case MB_YESNOCANCEL: b = {{MBID_YES, "~Yes"}, {MBID_NO, "~No"}, {MBID_CANCEL, "Cancel"}}; break;
     case MB_CANCEL: b = {{MBID_CANCEL, "Cancel"}}; break;
@@ -61,7 +63,8 @@ LONG Width(const std::string& font, std::string_view text) {
 
 // Breaks a paragraph into lines no wider than `width`, between words where it can; a word wider
 // than a line is broken between characters.
-void WrapParagraph(const std::string& font, std::string_view text, LONG width, std::vector<std::string>* lines) {
+void WrapParagraph(const std::string& font, std::string_view text, LONG width,
+                   std::vector<std::string>* lines) {
   std::string line;
   size_t i = 0;
   auto flush = [&] {
@@ -123,7 +126,8 @@ std::vector<uint32_t> IconImage(Icon icon) {
       double dx = x - c, dy = y - c, r = std::sqrt(dx * dx + dy * dy);
       if (icon == kWarning) {
         double half = (y - 1) * 15.5 / 29.0;  // a triangle standing on its base, rows from the top
-        if (y >= 1 && y <= 30 && std::fabs(dx) <= half) put(x, y, std::fabs(dx) > half - 1.5 || y == 30 ? 0x000000 : 0xFFFF00);
+        if (y >= 1 && y <= 30 && std::fabs(dx) <= half)
+          put(x, y, std::fabs(dx) > half - 1.5 || y == 30 ? 0x000000 : 0xFFFF00);
       } else if (icon != kNoIcon && r <= 15.5) {
         uint32_t fill = icon == kError ? 0xE00000 : 0x0000C0;
         put(x, y, r > 14.0 ? 0x000000 : fill);
@@ -247,7 +251,8 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void PlaceBox(HWND dialog, HWND owner) {
   SWP box{}, around{};
   WinQueryWindowPos(dialog, &box);
-  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+       cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   HWND top = NULLHANDLE;
   {
     Guard lock(S().mutex);
@@ -267,13 +272,16 @@ void PlaceBox(HWND dialog, HWND owner) {
 
 }  // namespace
 
-void RegisterMessageBoxClasses(HAB hab) { WinRegisterClass(hab, kBodyClass, BodyProc, CS_SIZEREDRAW, 0); }
+void RegisterMessageBoxClasses(HAB hab) {
+  WinRegisterClass(hab, kBodyClass, BodyProc, CS_SIZEREDRAW, 0);
+}
 
 }  // namespace pm::win
 
 using namespace pm::win;
 
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle) {
   pthread_testcancel();
   std::string text = pszText ? pszText : "";
   MessageBox box{ButtonsOf(flStyle)};
@@ -297,7 +305,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   for (const std::string& line : lines) textWidth = std::max(textWidth, Width(font, line));
   LONG iconWidth = icon == kNoIcon ? 0 : kIconSize + kIconGap;
   LONG bodyWidth = iconWidth + textWidth;
-  LONG bodyHeight = std::max<LONG>(icon == kNoIcon ? 0 : kIconSize, static_cast<LONG>(lines.size()) * fm.lMaxBaselineExt);
+  LONG bodyHeight =
+      std::max<LONG>(icon == kNoIcon ? 0 : kIconSize, static_cast<LONG>(lines.size()) * fm.lMaxBaselineExt);
   LONG buttonWidth = 72, buttonHeight = fm.lMaxBaselineExt + 10;
   for (const ButtonSpec& b : box.buttons) buttonWidth = std::max(buttonWidth, Width(font, b.label) + 24);
   LONG n = static_cast<LONG>(box.buttons.size());
@@ -310,7 +319,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
 
   ResDialogItem body{kBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0};
   LONG bodyTop = origin.y + cy - kMargin;
-  CreateDialogItem(dialog, body, RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},
+  CreateDialogItem(dialog, body,
+                   RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},
                    nullptr);
   size_t defaultIndex = std::min<size_t>((flStyle & 0x0F00) >> 8, box.buttons.size() - 1);
   HWND focus = NULLHANDLE;
@@ -318,7 +328,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   for (size_t i = 0; i < box.buttons.size(); ++i) {
     const ButtonSpec& b = box.buttons[i];
     ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? WS_GROUP : 0) |
-                  (i == defaultIndex ? BS_DEFAULT : 0) | (b.id == MBID_HELP ? BS_HELP | BS_NOPOINTERFOCUS : 0);
+                  (i == defaultIndex ? BS_DEFAULT : 0) |
+                  (b.id == MBID_HELP ? BS_HELP | BS_NOPOINTERFOCUS : 0);
     ResDialogItem item{WC_BUTTON, b.id, b.label, style, 0, 0, 0, 0, {}, 0};
     RECTL rect{x, origin.y + kMargin, x + buttonWidth, origin.y + kMargin + buttonHeight};
     HWND button = CreateDialogItem(dialog, item, rect, nullptr);

@@ -330,10 +330,11 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
     }
     if (q.msg == WM_CHAR) {
       step = tracker.Key(q.mp1, q.mp2);
-    } else if (IsMouseMessage(q.msg) && q.hwnd == scope.input()) {
-      // The input window sits at the desktop's origin: its coordinates are the desktop's.
-      POINTL p{static_cast<SHORT>(SHORT1FROMMP(q.mp1)) - origin.x,
-               static_cast<SHORT>(SHORT2FROMMP(q.mp1)) - origin.y};
+    } else if (IsMouseMessage(q.msg)) {
+      // Mouse input read before the capture began went to the windows under the pointer: all of it
+      // belongs to the tracking.
+      POINTL p{static_cast<SHORT>(SHORT1FROMMP(q.mp1)), static_cast<SHORT>(SHORT2FROMMP(q.mp1))};
+      WinMapWindowPoints(q.hwnd, hwnd, &p, 1);
       step = tracker.Mouse(q.msg, MPFROM2SHORT(p.x, p.y));
     } else {
       WinDispatchMsg(NULLHANDLE, &q);

@@ -31,10 +31,10 @@ TEST(Limits, HundredThousandOpeningParenthesesAreACleanError) {
 }
 
 TEST(Limits, DeepButReasonableNestingWorks) {
-  Evaluation e = evaluate(join({repeat("(", 200), "1", repeat(")", 200)}));
+  Evaluation e = evaluate(join({repeat("(", 100), "1", repeat(")", 100)}));
   EXPECT_EQ(e.compileCode, EXP_COMPILED);
   EXPECT_EQ(e.value, 1);
-  e = evaluate(join({repeat("sqrt(", 100), "1", repeat(")", 100)}));
+  e = evaluate(join({repeat("sqrt(", 60), repeat("sum(i; 1; 1; ", 30), "1", repeat(")", 90)}));
   EXPECT_EQ(e.compileCode, EXP_COMPILED);
   EXPECT_EQ(e.value, 1);
 }

@@ -79,7 +79,8 @@ bool X11Driver::ClipboardHasText() {
   if (ownClipboard_) return hasClipboardText_;
   // With XFixes the answer stays known until the owner changes; without it, until the owner window does.
   ::Window owner = lastOwner_;
-  if (xfixesEventBase_ < 0 || otherText_ == OtherText::Unknown) owner = XGetSelectionOwner(display_, atoms_.clipboard);
+  if (xfixesEventBase_ < 0 || otherText_ == OtherText::Unknown)
+    owner = XGetSelectionOwner(display_, atoms_.clipboard);
   if (owner == helper_) return false;  // ours, emptied, and the clearing notice is still on its way
   if (owner != lastOwner_ || otherText_ == OtherText::Unknown) {
     lastOwner_ = owner;
@@ -137,12 +138,14 @@ bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* o
     while (XPending(display_) > 0) {
       XNextEvent(display_, out);
       if (out->type == type && out->xany.window == window &&
-          (type != PropertyNotify || (out->xproperty.atom == property && out->xproperty.state == PropertyNewValue))) {
+          (type != PropertyNotify ||
+           (out->xproperty.atom == property && out->xproperty.state == PropertyNewValue))) {
         return true;
       }
       Dispatch(*out);
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));
@@ -160,8 +163,8 @@ bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* typ
   int format;
   unsigned long items, after;
   unsigned char* bytes = nullptr;
-  if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType, &actualType,
-                         &format, &items, &after, &bytes) != Success) {
+  if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType,
+                         &actualType, &format, &items, &after, &bytes) != Success) {
     return false;
   }
   *type = actualType;
@@ -186,8 +189,8 @@ bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data) {
     int format;
     unsigned long items, after;
     unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType, &actualType,
-                           &format, &items, &after, &bytes) != Success) {
+    if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType,
+                           &actualType, &format, &items, &after, &bytes) != Success) {
       return false;
     }
     size_t size = items * (format == 32 ? sizeof(long) : format / 8);
@@ -208,7 +211,8 @@ void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
   reply.property = None;
   Atom property = ev.property == None ? ev.target : ev.property;  // as obsolete clients ask
   // A text too large for one request is refused rather than sent in pieces.
-  long maxRequest = XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
+  long maxRequest =
+      XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
   size_t limit = static_cast<size_t>(maxRequest) * 4 - 1024;
   if (ev.selection == atoms_.clipboard && ownClipboard_ && ev.owner == helper_) {
     if (ev.target == atoms_.targets) {

@@ -20,8 +20,8 @@
 namespace pm::display {
 namespace {
 
-constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask;
 
 // The pitch of the bell for WA_WARNING, WA_NOTE and WA_ERROR.
 constexpr int kBellPitch[] = {880, 1320, 330};
@@ -74,7 +74,6 @@ std::string ProgramName() {
 }
 
 }  // namespace
-
 
 Driver* CreateX11Driver() {
   XInitThreads();
@@ -237,9 +236,11 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   a.override_redirect = kind == SurfaceKind::Popup;
   a.save_under = kind == SurfaceKind::Popup;
   a.cursor = cursor_;
-  unsigned long mask = CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder;
+  unsigned long mask =
+      CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder;
   if (cursor_) mask |= CWCursor;
-  ::Window xid = XCreateWindow(display_, root_, r.x, r.y, r.width, r.height, 0, depth_, InputOutput, visual_, mask, &a);
+  ::Window xid =
+      XCreateWindow(display_, root_, r.x, r.y, r.width, r.height, 0, depth_, InputOutput, visual_, mask, &a);
   if (!xid) return false;
 
   Surface& s = surfaces_[window];
@@ -284,11 +285,12 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   }
 
   if (inputMethod_) {
-    s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid,
-                               XNFocusWindow, xid, nullptr);
+    s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                               XNClientWindow, xid, XNFocusWindow, xid, nullptr);
   }
   s.backbuffer = std::make_unique<x11::Backbuffer>(display_, visual_, depth_, sharedMemory_);
   s.backbuffer->Resize(r.width, r.height);
+  XFlush(display_);
   return true;
 }
 
@@ -317,6 +319,7 @@ void X11Driver::SetSurfaceRect(HWND window, const RECTL& rect) {
   XRectangle r = ToX(rect);
   XMoveResizeWindow(display_, s->xid, r.x, r.y, r.width, r.height);
   s->backbuffer->Resize(r.width, r.height);
+  XFlush(display_);
 }
 
 void X11Driver::Map(Surface& s) {
@@ -349,6 +352,7 @@ void X11Driver::ShowSurface(HWND window, bool show) {
 void X11Driver::RaiseSurface(HWND window) {
   Locked lock(this);
   if (Surface* s = Find(window)) XRaiseWindow(display_, s->xid);
+  XFlush(display_);
 }
 
 void X11Driver::MinimizeSurface(HWND window, bool minimize) {
@@ -402,8 +406,8 @@ void X11Driver::CaptureSurface(HWND window) {
   if (!s || !s->mapped) {
     XUngrabPointer(display_, CurrentTime);
   } else {
-    XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, CurrentTime);
+    XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   }
   XFlush(display_);
 }
@@ -420,7 +424,8 @@ void X11Driver::SetSurfaceTitle(HWND window, const std::string& utf8) {
     auto* latinBytes = reinterpret_cast<const unsigned char*>(latin1.data());
     int latinLength = static_cast<int>(latin1.size());
     XChangeProperty(display_, s->xid, XA_WM_NAME, XA_STRING, 8, PropModeReplace, latinBytes, latinLength);
-    XChangeProperty(display_, s->xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, latinBytes, latinLength);
+    XChangeProperty(display_, s->xid, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, latinBytes,
+                    latinLength);
   } else {
     XChangeProperty(display_, s->xid, XA_WM_NAME, atoms_.utf8String, 8, PropModeReplace, bytes, length);
     XChangeProperty(display_, s->xid, XA_WM_ICON_NAME, atoms_.utf8String, 8, PropModeReplace, bytes, length);
@@ -444,6 +449,7 @@ void X11Driver::SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LO
   for (LONG i = 0; i < width * height; ++i) data.push_back(static_cast<long>(argb[i]));
   XChangeProperty(display_, s->xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+  XFlush(display_);
 }
 
 void X11Driver::Present(HWND window, cairo_surface_t* image, const RECTL& rect) {

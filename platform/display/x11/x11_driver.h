@@ -149,9 +149,9 @@ class X11Driver final : public Driver {
   std::unordered_map<HWND, Surface> surfaces_;
   std::unordered_map<::Window, HWND> byXid_;
   std::deque<InputEvent> pending_;
-  std::unordered_set<unsigned> keysDown_;  // keycodes pressed and not yet released
+  std::unordered_set<unsigned> keysDown_;              // keycodes pressed and not yet released
   std::unordered_map<unsigned, ULONG> keyCharacters_;  // what each key typed when pressed
-  HWND focusWanted_ = NULLHANDLE;  // to get the X focus once it is mapped
+  HWND focusWanted_ = NULLHANDLE;                      // to get the X focus once it is mapped
   HWND captured_ = NULLHANDLE;
   POINTL pointer_{0, 0};
   Time lastTime_ = CurrentTime;  // the server time of the latest event seen

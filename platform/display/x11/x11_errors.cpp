@@ -17,7 +17,9 @@ int OnXError(Display*, XErrorEvent* error) {
 
 }  // namespace
 
-void InstallErrorHandler() { XSetErrorHandler(OnXError); }
+void InstallErrorHandler() {
+  XSetErrorHandler(OnXError);
+}
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), firstSerial_(NextRequest(display)) {
   gTrapSerial.store(firstSerial_);
@@ -25,7 +27,9 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), firstSerial_(NextReq
   gTrapActive.store(true);
 }
 
-ErrorTrap::~ErrorTrap() { gTrapActive.store(false); }
+ErrorTrap::~ErrorTrap() {
+  gTrapActive.store(false);
+}
 
 bool ErrorTrap::Passed() {
   XSync(display_, False);

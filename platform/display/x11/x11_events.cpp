@@ -65,7 +65,9 @@ void X11Driver::ReadEvents() {
   }
 }
 
-void X11Driver::Queue(const InputEvent& e) { pending_.push_back(e); }
+void X11Driver::Queue(const InputEvent& e) {
+  pending_.push_back(e);
+}
 
 void X11Driver::NoteTime(Time time) {
   if (time != CurrentTime) lastTime_ = time;
@@ -91,7 +93,8 @@ void X11Driver::Dispatch(XEvent& ev) {
     case PropertyNotify: NoteTime(ev.xproperty.time); break;
     case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
     default:
-      if (xfixesEventBase_ >= 0 && ev.type == xfixesEventBase_ + XFixesSelectionNotify) OnSelectionOwnerChanged();
+      if (xfixesEventBase_ >= 0 && ev.type == xfixesEventBase_ + XFixesSelectionNotify)
+        OnSelectionOwnerChanged();
       break;
   }
 }
@@ -240,8 +243,8 @@ void X11Driver::OnMapState(::Window xid, bool mapped) {
   if (!mapped) return;
   ApplyFocusWanted(*s);
   if (captured_ == s->hwnd) {
-    XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                 GrabModeAsync, None, None, CurrentTime);
+    XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   }
 }
 

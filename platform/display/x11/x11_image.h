@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace pm::display::x11 {
 
@@ -28,22 +29,27 @@ class Backbuffer {
   void CopyFrom(cairo_surface_t* image, const XRectangle& area);
   void Put(Drawable drawable, GC gc, const XRectangle& area);
 
-  int Width() const { return image_ ? image_->width : 0; }
-  int Height() const { return image_ ? image_->height : 0; }
+  int Width() const { return picture_.image ? picture_.image->width : 0; }
+  int Height() const { return picture_.image ? picture_.image->height : 0; }
 
  private:
-  XImage* Create(int width, int height, XShmSegmentInfo* shm);
-  void Destroy(XImage* image, XShmSegmentInfo* shm);
+  // A shared image keeps a pointer to its segment's description (in its obdata): the description
+  // lives on the heap, beside the image.
+  struct Picture {
+    XImage* image = nullptr;
+    std::unique_ptr<XShmSegmentInfo> shm;
+  };
+  Picture Create(int width, int height);
+  void Destroy(Picture& picture);
   void StoreRow(const uint32_t* source, int x, int y, int count);
 
   Display* display_;
   Visual* visual_;
   int depth_;
   bool shared_;
-  bool nativeLayout_ = false;  // the server's pixels are cairo's xRGB words: rows copy as they are
+  bool nativeLayout_ = false;   // the server's pixels are cairo's xRGB words: rows copy as they are
   bool serverReading_ = false;  // a shared-memory put may still be in progress
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{};
+  Picture picture_;
 };
 
 }  // namespace pm::display::x11

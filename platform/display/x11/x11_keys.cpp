@@ -103,7 +103,8 @@ ULONG VirtualKeyOfKeysym(KeySym keysym) {
 }
 
 ULONG CharacterOfKeysym(KeySym keysym) {
-  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return static_cast<ULONG>(keysym);
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+    return static_cast<ULONG>(keysym);
   if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return static_cast<ULONG>(keysym - 0x01000000);
   if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return '0' + static_cast<ULONG>(keysym - XK_KP_0);
   switch (keysym) {

@@ -21,19 +21,19 @@
 #define ES_MIXED 0x00003000UL
 
 // ---- Messages --------------------------------------------------------------------------------
-#define EM_QUERYCHANGED 0x0140     // -> TRUE when the text changed since the last query
-#define EM_QUERYSEL 0x0141         // -> MRFROM2SHORT(first, after-last)
-#define EM_SETSEL 0x0142           // mp1 = MPFROM2SHORT(first, after-last)
-#define EM_SETTEXTLIMIT 0x0143     // mp1 = limit in characters
+#define EM_QUERYCHANGED 0x0140  // -> TRUE when the text changed since the last query
+#define EM_QUERYSEL 0x0141      // -> MRFROM2SHORT(first, after-last)
+#define EM_SETSEL 0x0142        // mp1 = MPFROM2SHORT(first, after-last)
+#define EM_SETTEXTLIMIT 0x0143  // mp1 = limit in characters
 #define EM_CUT 0x0144
 #define EM_COPY 0x0145
 #define EM_CLEAR 0x0146
 #define EM_PASTE 0x0147
-#define EM_QUERYFIRSTCHAR 0x0148   // -> the first visible character
-#define EM_SETFIRSTCHAR 0x0149     // mp1 = the first visible character
+#define EM_QUERYFIRSTCHAR 0x0148  // -> the first visible character
+#define EM_SETFIRSTCHAR 0x0149    // mp1 = the first visible character
 #define EM_QUERYREADONLY 0x014A
-#define EM_SETREADONLY 0x014B      // mp1 = TRUE or FALSE; -> the previous state
-#define EM_SETINSERTMODE 0x014C    // mp1 = TRUE (insert) or FALSE (overtype); -> the previous mode
+#define EM_SETREADONLY 0x014B    // mp1 = TRUE or FALSE; -> the previous state
+#define EM_SETINSERTMODE 0x014C  // mp1 = TRUE (insert) or FALSE (overtype); -> the previous mode
 
 // ---- Notifications (WM_CONTROL to the owner: mp1 = MPFROM2SHORT(id, code), mp2 = the field) ----
 #define EN_SETFOCUS 0x0001

@@ -66,6 +66,7 @@ TEST_F(ButtonTest, PushButtonSendsItsCommandOnAClickAndOnTheSpaceBar) {
   // Pressed, then released elsewhere: nothing, and the mouse is free again.
   PmTestAdvanceClock(1000);
   PmTestMouseButton(1, TRUE, 50, 25);
+  PmTestPumpMessages();  // the press takes the capture before the release is read
   PmTestMouseButton(1, FALSE, 250, 100);
   PmTestPumpMessages();
   EXPECT_EQ(Commands().size(), 2u);

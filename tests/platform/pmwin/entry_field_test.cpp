@@ -30,8 +30,8 @@ class EntryTest : public WinTest {
   }
 
   HWND Create(ULONG style, LONG x, LONG y, LONG cx, LONG cy, PVOID ctlData = nullptr) {
-    return WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE | style, x, y, cx, cy, owner, HWND_TOP, kFieldId,
-                           ctlData, nullptr);
+    return WinCreateWindow(owner, WC_ENTRYFIELD, "", WS_VISIBLE | style, x, y, cx, cy, owner, HWND_TOP,
+                           kFieldId, ctlData, nullptr);
   }
 
   std::string Text() {
@@ -151,8 +151,10 @@ TEST_F(EntryTest, EveryTextChangeSendsEnChangeAlsoFromWinSetWindowText) {
 }
 
 TEST_F(EntryTest, SelectionPositionsCountCharactersNotBytes) {
-  WinSetWindowText(field, "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "b");  // a é € 𝄞 b
-  EXPECT_EQ(WinQueryWindowTextLength(field), 11);                      // bytes
+  WinSetWindowText(field,
+                   "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
+                   "b");                           // a é € 𝄞 b
+  EXPECT_EQ(WinQueryWindowTextLength(field), 11);  // bytes
   Key(VK_END);
   EXPECT_EQ(Sel(), std::make_pair(5, 5));
   Key(VK_LEFT, KC_SHIFT);
@@ -218,8 +220,12 @@ struct KeyStroke {
   ULONG character;
   ULONG shift;
 };
-KeyStroke VKey(ULONG vk, ULONG shift = 0) { return {vk, 0, shift}; }
-KeyStroke Chr(char c, ULONG shift = 0) { return {0, static_cast<ULONG>(c), shift}; }
+KeyStroke VKey(ULONG vk, ULONG shift = 0) {
+  return {vk, 0, shift};
+}
+KeyStroke Chr(char c, ULONG shift = 0) {
+  return {0, static_cast<ULONG>(c), shift};
+}
 
 struct EditCase {
   const char* name;
@@ -229,6 +235,8 @@ struct EditCase {
   const char* expected;
   int expFirst, expAfter;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryKeysTest : public EntryTest, public testing::WithParamInterface<EditCase> {};
 
@@ -255,13 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"LeftLeftDelete", "abc", 3, 3, {VKey(VK_LEFT), VKey(VK_LEFT), VKey(VK_DELETE)}, "ac", 1, 1},
         EditCase{"RightStopsAtTheEnd", "ab", 1, 1, {VKey(VK_RIGHT), VKey(VK_RIGHT)}, "ab", 2, 2},
         EditCase{"WordLeft", "one two", 7, 7, {VKey(VK_LEFT, KC_CTRL)}, "one two", 4, 4},
-        EditCase{"WordLeftTwice", "one two", 7, 7, {VKey(VK_LEFT, KC_CTRL), VKey(VK_LEFT, KC_CTRL)}, "one two", 0, 0},
+        EditCase{"WordLeftTwice",
+                 "one two",
+                 7,
+                 7,
+                 {VKey(VK_LEFT, KC_CTRL), VKey(VK_LEFT, KC_CTRL)},
+                 "one two",
+                 0,
+                 0},
         EditCase{"WordRight", "one two", 0, 0, {VKey(VK_RIGHT, KC_CTRL)}, "one two", 4, 4},
         EditCase{"WordRightStopsAtPunctuation", "1+23", 0, 0, {VKey(VK_RIGHT, KC_CTRL)}, "1+23", 1, 1},
         EditCase{"SelectWordRight", "one two", 0, 0, {VKey(VK_RIGHT, KC_CTRL | KC_SHIFT)}, "one two", 0, 4},
         EditCase{"ShiftHome", "abc", 3, 3, {VKey(VK_HOME, KC_SHIFT)}, "abc", 0, 3},
         EditCase{"ShiftEnd", "abc", 1, 1, {VKey(VK_END, KC_SHIFT)}, "abc", 1, 3},
-        EditCase{"ShiftLeftTwice", "abcd", 4, 4, {VKey(VK_LEFT, KC_SHIFT), VKey(VK_LEFT, KC_SHIFT)}, "abcd", 2, 4},
+        EditCase{
+            "ShiftLeftTwice", "abcd", 4, 4, {VKey(VK_LEFT, KC_SHIFT), VKey(VK_LEFT, KC_SHIFT)}, "abcd", 2, 4},
         EditCase{"LeftCollapsesToTheSelectionStart", "abcd", 1, 3, {VKey(VK_LEFT)}, "abcd", 1, 1},
         EditCase{"RightCollapsesToTheSelectionEnd", "abcd", 1, 3, {VKey(VK_RIGHT)}, "abcd", 3, 3},
         EditCase{"TypingReplacesTheSelection", "abc", 1, 2, {Chr('Z')}, "aZc", 2, 2},
@@ -270,7 +286,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CtrlDeleteDeletesToTheEnd", "abcd", 1, 1, {VKey(VK_DELETE, KC_CTRL)}, "a", 1, 1},
         EditCase{"InsertSwitchesToOvertype", "abc", 0, 0, {VKey(VK_INSERT), Chr('X'), Chr('Y')}, "XYc", 2, 2},
         EditCase{"OvertypeAppendsAtTheEnd", "ab", 2, 2, {VKey(VK_INSERT), Chr('c')}, "abc", 3, 3},
-        EditCase{"InsertTwiceIsInsertAgain", "abc", 0, 0, {VKey(VK_INSERT), VKey(VK_INSERT), Chr('X')}, "Xabc", 1, 1},
+        EditCase{"InsertTwiceIsInsertAgain",
+                 "abc",
+                 0,
+                 0,
+                 {VKey(VK_INSERT), VKey(VK_INSERT), Chr('X')},
+                 "Xabc",
+                 1,
+                 1},
         EditCase{"SpaceIsACharacter", "ab", 1, 1, {VKey(VK_SPACE)}, "a b", 2, 2},
         EditCase{"CtrlSlashSelectsAll", "abc", 1, 1, {Chr('/', KC_CTRL)}, "abc", 0, 3},
         EditCase{"CtrlLetterIsNotTyped", "abc", 3, 3, {Chr('x', KC_CTRL), Chr('y', KC_ALT)}, "abc", 3, 3}),
@@ -333,7 +356,8 @@ TEST_F(EntryTest, KeysTheFieldDoesNotUseGoToTheOwner) {
   Type("z");
   std::vector<ULONG> keys;
   for (const SpyRecord& r : Spy::Get().records) {
-    if (r.hwnd == owner && r.msg == WM_CHAR && !(SHORT1FROMMP(r.mp1) & KC_KEYUP)) keys.push_back(SHORT2FROMMP(r.mp2));
+    if (r.hwnd == owner && r.msg == WM_CHAR && !(SHORT1FROMMP(r.mp1) & KC_KEYUP))
+      keys.push_back(SHORT2FROMMP(r.mp2));
   }
   EXPECT_EQ(keys, (std::vector<ULONG>{VK_NEWLINE, VK_ENTER, VK_TAB, VK_UP, VK_DOWN, VK_ESC, VK_F1}));
   EXPECT_EQ(Text(), "zabc");
@@ -440,9 +464,11 @@ TEST_F(EntryTest, SelectionIsPaintedInHighlightColoursAndPresParamsColourTheFiel
   PmTestPumpMessages();
   SWP p = Pos(field);
   LONG yMid = p.cy / 2, yTop = p.cy - 4;  // the text area's top row holds no glyph
-  EXPECT_EQ(PmTestPixel(field, 4, yTop), WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEBACKGROUND, 0) & 0xFFFFFF)
+  EXPECT_EQ(PmTestPixel(field, 4, yTop),
+            WinQuerySysColor(HWND_DESKTOP, SYSCLR_HILITEBACKGROUND, 0) & 0xFFFFFF)
       << "the start of the selected text";
-  EXPECT_EQ(PmTestPixel(field, p.cx - 5, yMid), WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0) & 0xFFFFFF);
+  EXPECT_EQ(PmTestPixel(field, p.cx - 5, yMid),
+            WinQuerySysColor(HWND_DESKTOP, SYSCLR_ENTRYFIELD, 0) & 0xFFFFFF);
 
   ULONG green = 0x00FF00;
   WinSetPresParam(owner, PP_BACKGROUNDCOLOR, sizeof green, &green);  // inherited by the field

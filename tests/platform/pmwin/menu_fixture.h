@@ -14,6 +14,7 @@
 namespace menutest {
 
 constexpr ULONG kMenuId = 10;
+constexpr ULONG kPictureMenuId = 11;  // a title button showing a 2 x 2 bitmap
 constexpr USHORT kSeparatorId = 0xFFFF;
 
 inline ResMenuItem Text(const char* text, ULONG id, ULONG attributes = 0, std::vector<ResMenuItem> sub = {}) {
@@ -77,10 +78,15 @@ inline const PmResources& Resources() {
     PmResources r;
     r.strings = {{1, "Quorvel test"}, {2, "Gr\xC3\xBC\xC3\x9F" "e"}};
     r.messages = {{1, "Input Field - type here your expression"}};
-    r.menus = {SystemMenuTemplate()};
+    ResMenuItem picture;
+    picture.text = "#101";
+    picture.id = 1;
+    picture.style = MIS_BITMAP | MIS_SUBMENU;
+    picture.submenu = {Text("~One", 2)};
+    r.menus = {SystemMenuTemplate(), ResMenu{kPictureMenuId, {picture}}};
     r.accelTables = {{10, {{AF_VIRTUALKEY, VK_ESC, 101}, {AF_CHAR | AF_CONTROL, 'c', 102}}}};
     r.pointers = {{11, 1, 2, {"0F..", "9C..", "....", "...E"}}};
-    r.bitmaps = {{100, 0, 0, Square(20, '7', '8')}};
+    r.bitmaps = {{100, 0, 0, Square(20, '7', '8')}, {101, 0, 0, {"C9", "A."}}};
     return r;
   }();
   return resources;

@@ -32,13 +32,13 @@ TEST_F(MenuItemsTest, TemplateBuildsOneMenuWindowPerSubmenu) {
   EXPECT_EQ(WinQueryWindow(sub, QW_PARENT), HWND_DESKTOP);
   EXPECT_EQ(WinQueryWindow(sub, QW_OWNER), menu);
   EXPECT_FALSE(WinIsWindowVisible(sub));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID)), 11);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID)), 10);
 
   const USHORT expectedIds[] = {100, 102, 103, kSeparatorId, 110, 109, kSeparatorId, SC_SYSMENU, kSeparatorId, SC_CLOSE};
   for (SHORT i = 0; i < 10; ++i) {
     EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)), expectedIds[i]) << i;
   }
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(11), MPVOID))),
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(10), MPVOID))),
             MIT_ERROR);
 
   // The same id at two levels: the search of the top level alone finds the top item.
@@ -124,16 +124,16 @@ TEST_F(MenuItemsTest, TextsInsertionAndDeletion) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(102, FALSE), MPVOID)), 2);
   item.iPosition = MIT_END;
   item.id = 201;
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP("Last"))), 12);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP("Last"))), 11);
 
   HWND help = Submenu(menu, 103, FALSE);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_DELETEITEM, MPFROM2SHORT(103, FALSE), MPVOID)), 12);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_DELETEITEM, MPFROM2SHORT(103, FALSE), MPVOID)), 11);
   EXPECT_FALSE(WinIsWindow(hab, help));  // deleting an item destroys its submenu
   EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(103, TRUE), MPVOID))),
             MIT_NONE);
   // Removing keeps the submenu for another use.
   HWND open = Submenu(menu, 100, FALSE);
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_REMOVEITEM, MPFROM2SHORT(100, FALSE), MPVOID)), 11);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_REMOVEITEM, MPFROM2SHORT(100, FALSE), MPVOID)), 10);
   EXPECT_TRUE(WinIsWindow(hab, open));
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(open, MM_QUERYITEMCOUNT, MPVOID, MPVOID)), 1);
 }

@@ -257,7 +257,9 @@ TEST_F(MenuModeTest, TitleButtonOpensItsSubmenuAndKeepsTheKeysFromAccelerators) 
   oldMenuProc = WinSubclassWindow(sys, MenuSubclass);
   HWND sub = Submenu(sys, SC_SYSMENU, FALSE);
   HACCEL accel = WinLoadAccelTable(hab, NULLHANDLE, 10);
-  Spy::Get().handlers[WM_TRANSLATEACCEL] = [&](HWND hwnd, MPARAM mp1, MPARAM) {
+  // The frame answers WM_TRANSLATEACCEL, which climbs from the focus window to it.
+  Spy::Get().handlers[WM_TRANSLATEACCEL] = [&](HWND hwnd, MPARAM mp1, MPARAM) -> MRESULT {
+    if (hwnd != frame) return WinDefWindowProc(hwnd, WM_TRANSLATEACCEL, mp1, MPVOID);
     return MRFROMLONG(WinTranslateAccel(hab, hwnd, accel, static_cast<PQMSG>(mp1)));
   };
   PmTestPumpMessages();

@@ -1,11 +1,10 @@
 // Resources found by module name and by NULLHANDLE from the calling module: strings, messages,
-// pointers as pixels, menus and accelerator tables.
+// pointers, pixel art, menus and accelerator tables.
 #include <pm/doscalls.h>
 
 #include <cstring>
 
 #include "menu_fixture.h"
-#include "pmwin/win.h"
 
 namespace {
 
@@ -66,31 +65,34 @@ TEST_F(ResourceTest, StringsAreCutWithoutSplittingACharacter) {
   EXPECT_EQ(LoadString(0x7777, 1), "");       // no such module
 }
 
-TEST_F(ResourceTest, PointersBecomeArgbImagesWithTheHotSpotFromTheTop) {
+TEST_F(ResourceTest, PointersAreLoadedOncePerModule) {
   HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 11);
   ASSERT_NE(pointer, NULLHANDLE);
   EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 11), pointer);  // loaded once, shared
-  const pm::win::PointerImage* image = pm::win::FindPointerImage(pointer);
-  ASSERT_NE(image, nullptr);
-  EXPECT_EQ(image->width, 4);
-  EXPECT_EQ(image->height, 4);
-  // Rows run from the top: "0F..", "9C..", "....", "...E".
-  EXPECT_EQ(image->argb[0], 0xFF000000u);
-  EXPECT_EQ(image->argb[1], 0xFFFFFFFFu);
-  EXPECT_EQ(image->argb[2], 0u);  // transparent
-  EXPECT_EQ(image->argb[4], 0xFF0000FFu);
-  EXPECT_EQ(image->argb[5], 0xFFFF0000u);
-  EXPECT_EQ(image->argb[15], 0xFFFFFF00u);
-  // Hot spot (1, 2) from the lower-left corner is column 1 of the second row from the top.
-  EXPECT_EQ(image->hotX, 1);
-  EXPECT_EQ(image->hotY, 1);
-
   HMODULE library = NULLHANDLE;
   ASSERT_EQ(DosQueryModuleHandle("reslib", &library), NO_ERROR);
   HPOINTER other = WinLoadPointer(HWND_DESKTOP, library, 11);
   EXPECT_NE(other, NULLHANDLE);
   EXPECT_NE(other, pointer);
   EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 12), NULLHANDLE);
+  EXPECT_TRUE(WinDestroyPointer(pointer));
+  EXPECT_TRUE(WinSetPointer(HWND_DESKTOP, pointer));
+  EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), pointer);
+}
+
+TEST_F(ResourceTest, PixelArtShowsItsColoursAndLetsTheBackgroundThrough) {
+  HWND frame = TopLevel(100, 100, 100, 100);
+  HWND button = WinLoadMenu(frame, NULLHANDLE, menutest::kPictureMenuId);
+  ASSERT_NE(button, NULLHANDLE);
+  WinSetWindowBits(button, QWL_STYLE, MS_TITLEBUTTON, MS_TITLEBUTTON);
+  WinSetWindowPos(button, HWND_TOP, 0, 0, 20, 20, SWP_MOVE | SWP_SIZE);
+  PmTestPumpMessages();
+  // Bitmap 101 is "C9" over "A.", centred: its top row is y = 10.
+  EXPECT_EQ(PmTestPixel(button, 9, 10), 0xFF0000u);
+  EXPECT_EQ(PmTestPixel(button, 10, 10), 0x0000FFu);
+  EXPECT_EQ(PmTestPixel(button, 9, 9), 0x00FF00u);
+  EXPECT_EQ(PmTestPixel(button, 10, 9), PmTestPixel(button, 5, 5));  // transparent: the button's face
+  EXPECT_EQ(PmTestPixel(button, 5, 5), static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)));
 }
 
 TEST_F(ResourceTest, MenusAndAcceleratorTablesLoadFromTheCallersModuleOnly) {
@@ -104,7 +106,7 @@ TEST_F(ResourceTest, MenusAndAcceleratorTablesLoadFromTheCallersModuleOnly) {
   ASSERT_EQ(DosQueryModuleHandle("reslib", &library), NO_ERROR);
   EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, library, menutest::kMenuId), NULLHANDLE);
   EXPECT_EQ(WinLoadAccelTable(hab, library, 10), NULLHANDLE);
-  EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, NULLHANDLE, 11), NULLHANDLE);
+  EXPECT_EQ(WinLoadMenu(HWND_DESKTOP, NULLHANDLE, 12), NULLHANDLE);
 }
 
 }  // namespace

@@ -27,12 +27,15 @@ class DemoOnX : public xtest::XvfbTest {
     EXPECT_TRUE(xtest::Eventually([&] { return DemoWindows().size() == before + 1; }))
         << "no window titled \"PM Demo\" appeared";
     window_ = DemoWindows().back();
-    EXPECT_TRUE(xtest::Eventually([&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window_); }))
-        << "the demo window did not get the focus";
+    EXPECT_TRUE(xtest::Eventually([&] {
+      return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window_);
+    })) << "the demo window did not get the focus";
     return pid;
   }
 
-  std::vector<std::string> DemoWindows() { return Lines(Tool({"xdotool", "search", "--name", "^PM Demo$"}).out); }
+  std::vector<std::string> DemoWindows() {
+    return Lines(Tool({"xdotool", "search", "--name", "^PM Demo$"}).out);
+  }
 
   void Keys(const std::vector<std::string>& keys) {
     std::vector<std::string> argv{"xdotool", "key", "--clearmodifiers"};
@@ -40,7 +43,9 @@ class DemoOnX : public xtest::XvfbTest {
     ASSERT_TRUE(Tool(argv).finished);
   }
 
-  void Type(const std::string& text) { ASSERT_TRUE(Tool({"xdotool", "type", "--delay", "20", text}).finished); }
+  void Type(const std::string& text) {
+    ASSERT_TRUE(Tool({"xdotool", "type", "--delay", "20", text}).finished);
+  }
 
   // What the clipboard holds, as another program reads it.
   std::string Clipboard() {
@@ -84,7 +89,9 @@ TEST_F(DemoOnX, TypedTextArrivesInTheFieldAndIsCopiedToTheClipboard) {
 
 TEST_F(DemoOnX, TextCopiedInAnotherProgramIsPastedWithShiftInsert) {
   StartDemo();
-  const std::string text = "pasted \xE2\x9C\x93 Gr\xC3\xBC\xC3\x9F" "e";
+  const std::string text =
+      "pasted \xE2\x9C\x93 Gr\xC3\xBC\xC3\x9F"
+      "e";
   ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, text, true).finished);
   ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == text; }));
   Type("at ");

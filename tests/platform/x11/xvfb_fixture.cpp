@@ -149,7 +149,8 @@ Result Run(const Launch& launch, Millis timeout) {
       if (fd.fd >= 0) close(fd.fd);
     }
   }
-  auto left = std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
+  auto left =
+      std::max(Millis(0), std::chrono::duration_cast<Millis>(deadline - std::chrono::steady_clock::now()));
   result.finished = WaitExit(pid, &result.status, left);
   if (!result.finished) KillAndReap(pid, SIGKILL);
   return result;

@@ -26,8 +26,8 @@ struct Result {
 struct Launch {
   std::vector<std::string> argv;
   std::string display;
-  std::string input;      // written to its standard input, which is then closed
-  bool quiet = false;     // standard output and error to /dev/null
+  std::string input;   // written to its standard input, which is then closed
+  bool quiet = false;  // standard output and error to /dev/null
 };
 
 // Runs a program to its end and collects its output; killed when it takes longer than `timeout`.

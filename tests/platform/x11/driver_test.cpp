@@ -1,0 +1,307 @@
+// The X11 driver in this process, through the PM API: surfaces placed, shown and titled as their
+// windows are, input in WM_CHAR and mouse terms, and the clipboard shared with other programs.
+#include "xvfb_fixture.h"
+
+#include <pm/pm.h>
+#include <pm/pmtest.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using xtest::Result;
+
+struct Seen {
+  ULONG msg;
+  MPARAM mp1, mp2;
+};
+std::mutex gSeenMutex;
+std::vector<Seen> gSeen;
+
+MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) {
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    gSeen.push_back({msg, mp1, mp2});
+    return MRFROMLONG(TRUE);
+  }
+  if (msg == WM_PAINT) {
+    RECTL all;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    WinQueryWindowRect(hwnd, &all);
+    WinFillRect(hps, &all, CLR_WHITE);
+    WinEndPaint(hps);
+    return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+std::string Field(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return "";
+  size_t end = text.find('\n', at);
+  std::string value =
+      text.substr(at + label.size(), end == std::string::npos ? std::string::npos : end - at - label.size());
+  size_t first = value.find_first_not_of(' ');
+  return first == std::string::npos ? "" : value.substr(first);
+}
+
+// The X11 driver is chosen once per process, so each case needs a process of its own (as CTest runs
+// them); further cases in the same process are skipped.
+bool gDriverTaken = false;
+
+class DriverOnX : public xtest::XvfbTest {
+ protected:
+  void SetUp() override {
+    if (gDriverTaken) GTEST_SKIP() << "the X11 driver is already bound to another test's server";
+    xtest::XvfbTest::SetUp();
+    if (HasFatalFailure()) return;
+    gDriverTaken = true;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("PM_DRIVER");
+    hab_ = WinInitialize(0);
+    ASSERT_NE(hab_, NULLHANDLE);
+    hmq_ = WinCreateMsgQueue(hab_, 0);
+    ASSERT_TRUE(WinRegisterClass(hab_, "Recording", RecordingProc, 0, 0));
+  }
+
+  void TearDown() override {
+    // Everything that talks to the server goes before the server does.
+    for (HWND hwnd : windows_) WinDestroyWindow(hwnd);
+    if (hmq_) WinDestroyMsgQueue(hmq_);
+    if (hab_) WinTerminate(hab_);
+    setenv("PM_DRIVER", "headless", 1);
+    unsetenv("DISPLAY");
+    xtest::XvfbTest::TearDown();
+  }
+
+  HWND TopLevel(const char* title, LONG x, LONG y, LONG cx, LONG cy) {
+    HWND hwnd = WinCreateWindow(HWND_DESKTOP, "Recording", title, 0, x, y, cx, cy, NULLHANDLE, HWND_TOP, 1,
+                                nullptr, nullptr);
+    if (hwnd) windows_.push_back(hwnd);
+    return hwnd;
+  }
+
+  // The X window of a title, as another program finds it.
+  std::string XWindow(const std::string& title) {
+    std::string id;
+    xtest::Eventually([&] {
+      std::istringstream out(Tool({"xdotool", "search", "--name", "^" + title + "$"}).out);
+      return static_cast<bool>(out >> id);
+    });
+    return id;
+  }
+
+  std::string Info(const std::string& id) { return Tool({"xwininfo", "-id", id}).out; }
+
+  bool MapStateBecomes(const std::string& id, const std::string& state) {
+    return xtest::Eventually([&] {
+      PmTestPumpMessages();
+      return Field(Info(id), "Map State:") == state;
+    });
+  }
+
+  // Runs a tool while this thread goes on handling its messages: requests for our selection and
+  // input are answered only while the message loop runs.
+  Result ToolWhilePumping(const std::vector<std::string>& argv, const std::string& input = "",
+                          bool quiet = false) {
+    auto tool = std::async(std::launch::async, [&] { return Tool(argv, input, quiet); });
+    while (tool.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) PmTestPumpMessages();
+    PmTestPumpMessages();
+    return tool.get();
+  }
+
+  std::vector<Seen> Recorded() {
+    std::lock_guard<std::mutex> lock(gSeenMutex);
+    return gSeen;
+  }
+
+  HAB hab_ = NULLHANDLE;
+  HMQ hmq_ = NULLHANDLE;
+  std::vector<HWND> windows_;
+};
+
+TEST_F(DriverOnX, SurfacesArePlacedShownAndTitledAsTheirWindowsAre) {
+  // PM's origin is the screen's lower-left corner: 200 + 150 from the bottom of 768 is 418 from the top.
+  HWND hwnd = TopLevel("Placed", 100, 200, 300, 150);
+  ASSERT_NE(hwnd, NULLHANDLE);
+  std::string id = XWindow("Placed");
+  ASSERT_FALSE(id.empty());
+  std::string info = Info(id);
+  EXPECT_EQ(Field(info, "Absolute upper-left X:"), "100");
+  EXPECT_EQ(Field(info, "Absolute upper-left Y:"), "418");
+  EXPECT_EQ(Field(info, "Width:"), "300");
+  EXPECT_EQ(Field(info, "Height:"), "150");
+  EXPECT_EQ(Field(info, "Map State:"), "IsUnMapped");
+
+  WinShowWindow(hwnd, TRUE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsViewable"));
+  WinSetWindowPos(hwnd, HWND_TOP, 10, 20, 200, 100, SWP_MOVE | SWP_SIZE);
+  info = Info(id);
+  EXPECT_EQ(Field(info, "Absolute upper-left X:"), "10");
+  EXPECT_EQ(Field(info, "Absolute upper-left Y:"), "648");
+  EXPECT_EQ(Field(info, "Width:"), "200");
+
+  WinSetWindowText(hwnd, "Renamed \xE2\x9C\x93");
+  Result props = Tool({"xprop", "-id", id, "_NET_WM_NAME"});
+  EXPECT_NE(props.out.find("\"Renamed \xE2\x9C\x93\""), std::string::npos) << props.out;
+
+  // Without a window manager a minimised window is hidden until it is restored.
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsUnMapped"));
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsViewable"));
+  WinShowWindow(hwnd, FALSE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsUnMapped"));
+
+  WinDestroyWindow(hwnd);
+  windows_.clear();
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return Tool({"xdotool", "search", "--name", "^Renamed"}).out.empty();
+  }));
+}
+
+TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
+  HWND hwnd = TopLevel("Input", 100, 100, 200, 100);
+  WinShowWindow(hwnd, TRUE);
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  std::string id = XWindow("Input");
+  ASSERT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    return Tool({"xdotool", "getwindowfocus"}).out == id + "\n";
+  })) << "the activated window did not get the X focus";
+
+  ToolWhilePumping({"xdotool", "key", "Return", "KP_Enter", "shift+Tab", "ctrl+c", "F1", "Delete", "eacute"});
+  ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3"});
+  ASSERT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    size_t buttons = 0;
+    for (const auto& s : Recorded()) buttons += s.msg != WM_CHAR;
+    return buttons == 2;
+  }));
+
+  struct Press {
+    ULONG flags, character, virtualKey, scanCode;
+  };
+  std::vector<Press> presses;
+  std::vector<POINTL> clicks;
+  std::vector<ULONG> buttons;
+  for (const auto& s : Recorded()) {
+    if (s.msg == WM_CHAR && !(SHORT1FROMMP(s.mp1) & KC_KEYUP)) {
+      ULONG flags = SHORT1FROMMP(s.mp1) & ~KC_SHIFT;  // the Shift key's own press says Shift
+      if (SHORT2FROMMP(s.mp2) == VK_SHIFT || SHORT2FROMMP(s.mp2) == VK_CTRL) continue;
+      presses.push_back({flags, SHORT1FROMMP(s.mp2), SHORT2FROMMP(s.mp2), CHAR4FROMMP(s.mp1)});
+    } else if (s.msg != WM_CHAR) {
+      clicks.push_back({static_cast<SHORT>(SHORT1FROMMP(s.mp1)), static_cast<SHORT>(SHORT2FROMMP(s.mp1))});
+      buttons.push_back(s.msg);
+    }
+  }
+  const ULONG kScan = KC_SCANCODE, kChar = KC_CHAR, kVk = KC_VIRTUALKEY;
+  const ULONG kAnyScanCode = 0x100;  // xdotool types a character that the keyboard lacks on a spare key
+  std::vector<Press> expected{{kScan | kChar | kVk, '\r', VK_NEWLINE, 0x1C},
+                              {kScan | kChar | kVk, '\r', VK_ENTER, 0x5A},
+                              {kScan | kChar | kVk, '\t', VK_BACKTAB, 0x0F},
+                              {kScan | kChar | KC_CTRL, 'c', 0, 46},
+                              {kScan | kVk, 0, VK_F1, 0x3B},
+                              {kScan | kVk, 0, VK_DELETE, 0x69},
+                              {kScan | kChar, 0xE9, 0, kAnyScanCode}};
+  ASSERT_EQ(presses.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(presses[i].flags, expected[i].flags);
+    EXPECT_EQ(presses[i].character, expected[i].character);
+    EXPECT_EQ(presses[i].virtualKey, expected[i].virtualKey);
+    if (expected[i].scanCode != kAnyScanCode) {
+      EXPECT_EQ(presses[i].scanCode, expected[i].scanCode);
+    }
+  }
+  // X's right button is PM's button 2; 20 pixels from the top of 100 is 79 from the bottom.
+  ASSERT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON2DOWN}));
+  EXPECT_EQ(clicks[0].x, 10);
+  EXPECT_EQ(clicks[0].y, 79);
+}
+
+TEST_F(DriverOnX, TheClipboardIsSharedWithOtherProgramsInUtf8) {
+  ULONG info = 0;
+  EXPECT_FALSE(WinQueryClipbrdFmtInfo(hab_, CF_TEXT, &info));
+  const std::string theirs = "from xclip \xE2\x82\xAC";
+  ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, theirs, true).finished);
+  // Polled as a program polls it: the owner's change is noticed without asking for the text.
+  EXPECT_TRUE(xtest::Eventually([&] { return WinQueryClipbrdFmtInfo(hab_, CF_TEXT, &info); }));
+  EXPECT_EQ(info, static_cast<ULONG>(CFI_POINTER));
+  ASSERT_TRUE(WinOpenClipbrd(hab_));
+  uintptr_t text = WinQueryClipbrdData(hab_, CF_TEXT);
+  ASSERT_NE(text, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)), theirs);
+
+  // Ours, served while the message loop runs: as UTF-8, and as Latin-1 to those who ask for STRING.
+  PVOID block;
+  ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 64, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE), 0u);
+  strcpy(static_cast<char*>(block),
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x9C\x93");
+  ASSERT_TRUE(WinEmptyClipbrd(hab_));
+  ASSERT_TRUE(WinSetClipbrdData(hab_, reinterpret_cast<uintptr_t>(block), CF_TEXT, CFI_POINTER));
+  ASSERT_TRUE(WinCloseClipbrd(hab_));
+  EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o"}).out,
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x9C\x93");
+  EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o", "-t", "STRING"}).out,
+            "Gr\xFC\xDF"
+            "e ?");
+  EXPECT_TRUE(WinQueryClipbrdFmtInfo(hab_, CF_TEXT, &info));
+
+  // Emptying empties it for everybody.
+  ASSERT_TRUE(WinOpenClipbrd(hab_));
+  ASSERT_TRUE(WinEmptyClipbrd(hab_));
+  ASSERT_TRUE(WinCloseClipbrd(hab_));
+  EXPECT_FALSE(WinQueryClipbrdFmtInfo(hab_, CF_TEXT, &info));
+  Result empty = ToolWhilePumping({"xclip", "-selection", "clipboard", "-o"});
+  EXPECT_TRUE(empty.finished);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_NE(WEXITSTATUS(empty.status), 0);
+}
+
+TEST_F(DriverOnX, OtherThreadsUseTheDriverWhileTheLoopPresents) {
+  HWND hwnd = TopLevel("Busy", 100, 100, 200, 100);
+  WinShowWindow(hwnd, TRUE);
+  std::atomic<bool> done{false};
+  std::atomic<int> mismatches{0};
+  std::thread worker([&] {
+    HAB hab = WinInitialize(0);
+    ULONG info;
+    for (int i = 0; i < 40; ++i) {
+      WinQueryClipbrdFmtInfo(hab, CF_TEXT, &info);
+      WinAlarm(HWND_DESKTOP, i % 3);
+      std::string text = "copy " + std::to_string(i);
+      PVOID block;
+      if (DosAllocSharedMem(&block, nullptr, 32, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE) != 0) break;
+      strcpy(static_cast<char*>(block), text.c_str());
+      WinOpenClipbrd(hab);
+      WinEmptyClipbrd(hab);
+      WinSetClipbrdData(hab, reinterpret_cast<uintptr_t>(block), CF_TEXT, CFI_POINTER);
+      uintptr_t back = WinQueryClipbrdData(hab, CF_TEXT);
+      if (!back || text != reinterpret_cast<const char*>(back)) ++mismatches;
+      WinCloseClipbrd(hab);
+    }
+    WinTerminate(hab);
+    done = true;
+  });
+  bool finished = xtest::Eventually([&] {
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    PmTestPumpMessages();
+    return done.load();
+  });
+  worker.join();
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o"}).out, "copy 39");
+}
+
+}  // namespace
