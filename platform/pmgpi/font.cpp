@@ -18,6 +18,17 @@
 
 #include "pmgpi/gpi.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PM_GPI_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_GPI_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef PM_GPI_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 static_assert(sizeof(FONTMETRICS) == 228, "FONTMETRICS keeps its published size");
 
 namespace pm::gpi {
@@ -273,9 +284,24 @@ struct FontCache {
   cairo_font_options_t* options = RenderingOptions();
 };
 
+// Fontconfig loses a little memory once while it reads the system's configuration (a pattern of a
+// rejected-font rule is never freed); the leak checker is told not to count that one-time loss.
+void LoadFontConfiguration() {
+#ifdef PM_GPI_LEAK_CHECKS
+  __lsan_disable();
+#endif
+  FcInit();
+#ifdef PM_GPI_LEAK_CHECKS
+  __lsan_enable();
+#endif
+}
+
 // Never destroyed: threads may still measure text while the process exits.
 FontCache& Cache() {
-  static FontCache* cache = new FontCache;
+  static FontCache* cache = [] {
+    LoadFontConfiguration();
+    return new FontCache;
+  }();
   return *cache;
 }
 

@@ -20,6 +20,9 @@ class FrameTrackTest : public FrameTest {
  protected:
   // 300 x 100 at (100, 100): the title bar spans desktop y 176..195, the right border x 396..399.
   HWND LimitedFrame() {
+    // Input is routed as it is read, before the press that starts tracking takes the mouse: a
+    // window under the whole screen keeps the injected moves and release from falling on nothing.
+    TopLevel(0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
     HWND frame = Frame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON, 100, 100, 300, 100);
     framePrevious = WinSubclassWindow(frame, LimitedFrameProc);
     WinSetActiveWindow(HWND_DESKTOP, frame);
@@ -60,7 +63,7 @@ TEST_F(FrameTrackTest, MouseSizingStaysWithinTheMinimumAndMaximumSizes) {
   EXPECT_EQ(BoxOf(frame), (Box{100, 100, 400, 100}));
   Drag(101, 101, 400, 199);  // the lower-left corner up and to the right
   EXPECT_EQ(BoxOf(frame), (Box{350, 140, 150, 60}));
-  Drag(420, 198, 420, 900);  // the top edge far up
+  Drag(420, 198, 420, 700);  // the top edge far up
   EXPECT_EQ(BoxOf(frame), (Box{350, 140, 150, 160}));
 }
 

@@ -26,7 +26,8 @@ std::mutex gSeenMutex;
 std::vector<Seen> gSeen;
 
 MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) {
+  if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||
+      msg == WM_SYSCOMMAND) {
     std::lock_guard<std::mutex> lock(gSeenMutex);
     gSeen.push_back({msg, mp1, mp2});
     return MRFROMLONG(TRUE);
@@ -167,6 +168,46 @@ TEST_F(DriverOnX, SurfacesArePlacedShownAndTitledAsTheirWindowsAre) {
   }));
 }
 
+TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequest) {
+  if (!StartWindowManager()) GTEST_SKIP() << "no window manager (openbox) is installed";
+  HWND hwnd = TopLevel("Managed", 100, 200, 300, 150);
+  WinShowWindow(hwnd, TRUE);
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  std::string id = XWindow("Managed");
+  ASSERT_TRUE(MapStateBecomes(id, "IsViewable"));
+  // Undecorated, and where the program put it.
+  std::string info = Info(id);
+  EXPECT_EQ(Field(info, "Absolute upper-left X:"), "100");
+  EXPECT_EQ(Field(info, "Absolute upper-left Y:"), "418");
+  EXPECT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    return Tool({"xdotool", "getwindowfocus"}).out == id + "\n";
+  }));
+
+  auto wmState = [&] { return Field(Tool({"xprop", "-id", id, "WM_STATE"}).out, "window state:"); };
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsUnMapped"));
+  EXPECT_TRUE(xtest::Eventually([&] { return wmState() == "Iconic"; }));
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+  EXPECT_TRUE(MapStateBecomes(id, "IsViewable"));
+  EXPECT_TRUE(xtest::Eventually([&] { return wmState() == "Normal"; }));
+
+  // The window manager's close (Alt+F4 in openbox) reaches the window as SC_CLOSE.
+  WinSetFocus(HWND_DESKTOP, hwnd);
+  ASSERT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    return Tool({"xdotool", "getwindowfocus"}).out == id + "\n";
+  }));
+  ToolWhilePumping({"xdotool", "key", "alt+F4"});
+  EXPECT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    for (const auto& s : Recorded()) {
+      if (s.msg == WM_SYSCOMMAND && SHORT1FROMMP(s.mp1) == SC_CLOSE) return true;
+    }
+    return false;
+  }));
+}
+
 TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
   HWND hwnd = TopLevel("Input", 100, 100, 200, 100);
   WinShowWindow(hwnd, TRUE);
@@ -182,7 +223,7 @@ TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
   ASSERT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
     size_t buttons = 0;
-    for (const auto& s : Recorded()) buttons += s.msg != WM_CHAR;
+    for (const auto& s : Recorded()) buttons += s.msg != WM_CHAR && s.msg != WM_SYSCOMMAND;
     return buttons == 2;
   }));
 
@@ -197,7 +238,7 @@ TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
       ULONG flags = SHORT1FROMMP(s.mp1) & ~KC_SHIFT;  // the Shift key's own press says Shift
       if (SHORT2FROMMP(s.mp2) == VK_SHIFT || SHORT2FROMMP(s.mp2) == VK_CTRL) continue;
       presses.push_back({flags, SHORT1FROMMP(s.mp2), SHORT2FROMMP(s.mp2), CHAR4FROMMP(s.mp1)});
-    } else if (s.msg != WM_CHAR) {
+    } else if (s.msg != WM_CHAR && s.msg != WM_SYSCOMMAND) {
       clicks.push_back({static_cast<SHORT>(SHORT1FROMMP(s.mp1)), static_cast<SHORT>(SHORT2FROMMP(s.mp1))});
       buttons.push_back(s.msg);
     }

@@ -198,11 +198,24 @@ void XvfbTest::TearDown() {
   if (!display_.empty()) RemoveDesktopSession(display_);
 }
 
-pid_t XvfbTest::Start(const std::vector<std::string>& argv) {
-  Launch launch{argv, display_, "", false};
+pid_t XvfbTest::Start(const std::vector<std::string>& argv, bool quiet) {
+  Launch launch{argv, display_, "", quiet};
   pid_t pid = Spawn(launch, nullptr);
   if (pid > 0) children_.push_back(pid);
   return pid;
+}
+
+bool XvfbTest::StartWindowManager() {
+  Result version = xtest::Run(Launch{{"openbox", "--version"}, "", "", true});
+  if (!version.finished || !WIFEXITED(version.status) || WEXITSTATUS(version.status) != 0) return false;
+  // Windows mapped while it is still starting up may be left unmanaged; it runs the startup command
+  // once it is ready.
+  std::string ready = "/tmp/pm-wm-ready-" + std::to_string(getpid()) + "-" + display_.substr(1);
+  unlink(ready.c_str());
+  if (Start({"openbox", "--sm-disable", "--startup", "touch " + ready}, true) <= 0) return false;
+  bool up = Eventually([&] { return Exists(ready); });
+  unlink(ready.c_str());
+  return up;
 }
 
 void XvfbTest::Kill(pid_t pid) {

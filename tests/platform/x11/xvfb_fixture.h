@@ -42,7 +42,9 @@ class XvfbTest : public testing::Test {
   void TearDown() override;
 
   // Starts a program on this test's display; it is killed at the end of the test if still running.
-  pid_t Start(const std::vector<std::string>& argv);
+  pid_t Start(const std::vector<std::string>& argv, bool quiet = false);
+  // Starts a window manager (openbox) and waits until it manages the screen; false when there is none.
+  bool StartWindowManager();
   // Kills a started program at once, as a crash would end it, and reaps it.
   void Kill(pid_t pid);
   // Runs a tool (xdotool, xclip) on this test's display; a quiet one's output is thrown away.
