@@ -48,6 +48,7 @@ void TakeVirtual() {
     // Virtual time starts where real time stood, so deadlines already set stay meaningful.
     v.now.store(RealNow(), std::memory_order_release);
     v.active.store(true, std::memory_order_release);
+    pthread_cond_broadcast(&v.advanced);
   }
 }
 
@@ -74,21 +75,28 @@ void AddListener(Listener listener) {
 
 void SleepUntil(Millis deadline) {
   VirtualTime& v = Virtual();
-  if (!v.active.load(std::memory_order_acquire)) {
-    Millis now = RealNow();
-    while (now < deadline) {
-      Millis left = deadline - now;
-      timespec ts{static_cast<time_t>(left / 1000), static_cast<long>((left % 1000) * 1000000)};
-      nanosleep(&ts, nullptr);  // a cancellation point
-      if (v.active.load(std::memory_order_acquire)) break;
-      now = RealNow();
-    }
-    if (!v.active.load(std::memory_order_acquire)) return;
-  }
-  // pthread_cond_wait is a cancellation point; the guard releases the mutex on unwinding.
+  // pthread_cond_clockwait and pthread_cond_wait are cancellation points; the guard releases the
+  // mutex when a killed thread unwinds. A test taking over the clock wakes real-time sleepers.
   std::unique_lock<std::mutex> lock(v.mutex);
-  while (v.now.load(std::memory_order_acquire) < deadline) {
-    pthread_cond_wait(&v.advanced, lock.mutex()->native_handle());
+  for (;;) {
+    if (v.active.load(std::memory_order_acquire)) {
+      if (v.now.load(std::memory_order_acquire) >= deadline) return;
+      pthread_cond_wait(&v.advanced, lock.mutex()->native_handle());
+      continue;
+    }
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    Millis nowMs = static_cast<Millis>(now.tv_sec) * 1000 + static_cast<Millis>(now.tv_nsec) / 1000000;
+    if (nowMs >= deadline) return;
+    Millis left = deadline - nowMs;
+    timespec until = now;
+    until.tv_sec += static_cast<time_t>(left / 1000);
+    until.tv_nsec += static_cast<long>((left % 1000) * 1000000);
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000L;
+    }
+    pthread_cond_clockwait(&v.advanced, lock.mutex()->native_handle(), CLOCK_MONOTONIC, &until);
   }
 }
 

@@ -49,7 +49,8 @@ ULONG FoldCharacter(ULONG c) {
 }
 
 bool ShiftStateMatches(const ACCEL& a, USHORT flags) {
-  ULONG want = (a.fs & AF_SHIFT ? KC_SHIFT : 0) | (a.fs & AF_CONTROL ? KC_CTRL : 0) | (a.fs & AF_ALT ? KC_ALT : 0);
+  ULONG want =
+      (a.fs & AF_SHIFT ? KC_SHIFT : 0) | (a.fs & AF_CONTROL ? KC_CTRL : 0) | (a.fs & AF_ALT ? KC_ALT : 0);
   ULONG have = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
   // A character may need Shift to be typed at all, so Shift counts for characters only when asked for.
   bool isCharacter = !(a.fs & (AF_VIRTUALKEY | AF_SCANCODE));
@@ -87,7 +88,8 @@ HACCEL WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable) {
     if (table.id != idAccelTable) continue;
     std::vector<ACCEL> entries;
     for (const ResAccel& e : table.entries) {
-      entries.push_back(ACCEL{static_cast<USHORT>(e.flags), static_cast<USHORT>(e.key), static_cast<USHORT>(e.command)});
+      entries.push_back(
+          ACCEL{static_cast<USHORT>(e.flags), static_cast<USHORT>(e.key), static_cast<USHORT>(e.command)});
     }
     return AddTable(std::move(entries));
   }

@@ -114,6 +114,8 @@ bool FocusInside(HWND dialog) {
 
 }  // namespace
 
+bool IsDialog(HWND hwnd) { return Snapshot(hwnd).has_value(); }
+
 // ---- Building dialogs ----------------------------------------------------------------------------------
 
 POINTL DialogUnitsToPixels(const std::string& fontNameSize, LONG x, LONG y) {

@@ -163,7 +163,10 @@ bool OnDialogChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
   return false;
 }
 
+// What the dialog's own class does; a window that the dialog manager did not make (a window
+// procedure that uses WinDefDlgProc for its defaults) gets the default window processing.
 MRESULT CallFrameProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!IsDialog(dialog)) return WinDefWindowProc(dialog, msg, mp1, mp2);
   PFNWP proc = nullptr;
   {
     Guard lock(S().mutex);

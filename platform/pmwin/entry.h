@@ -140,6 +140,9 @@ HWND StartDialog(HWND dialog, PFNWP proc, PVOID createParams, bool show, HWND fo
 HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc,
                               HMODULE hmod, PVOID createParams);
 
+// Whether hwnd was made by the dialog manager (and is not yet destroyed).
+bool IsDialog(HWND hwnd);
+
 // The item that gets the focus when the dialog gets it: the first tab stop that can take the focus.
 HWND FirstFocusItem(HWND dialog);
 

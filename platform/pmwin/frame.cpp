@@ -115,6 +115,19 @@ Result OnPaint(HWND frame) {
   return MRFROMLONG(0);
 }
 
+// The sizing border shows whether the frame is active: only its four bands need painting again.
+void InvalidateBorder(HWND frame) {
+  FrameMetrics m = QueryFrameMetrics(frame);
+  if (m.cxBorder <= 1) return;
+  RECTL r;
+  WinQueryWindowRect(frame, &r);
+  RECTL bands[] = {{r.xLeft, r.yBottom, r.xRight, r.yBottom + m.cyBorder},
+                   {r.xLeft, r.yTop - m.cyBorder, r.xRight, r.yTop},
+                   {r.xLeft, r.yBottom, r.xLeft + m.cxBorder, r.yTop},
+                   {r.xRight - m.cxBorder, r.yBottom, r.xRight, r.yTop}};
+  for (RECTL& band : bands) WinInvalidateRect(frame, &band, FALSE);
+}
+
 // The TF_* edges that a press at (x, y) would size; corners reach a title bar's height along the edges.
 ULONG SizingZone(HWND frame, LONG x, LONG y) {
   if (!(WinQueryWindowULong(frame, QWL_STYLE) & FS_SIZEBORDER)) return 0;
@@ -268,7 +281,7 @@ Result OnActivate(HWND frame, MPARAM mp1, MPARAM mp2) {
   if (HWND titleBar = WinWindowFromID(frame, FID_TITLEBAR)) {
     WinSendMsg(titleBar, TBM_SETHILITE, MPFROMSHORT(active), MPVOID);
   }
-  if (QueryFrameMetrics(frame).cxBorder > 1) WinInvalidateRect(frame, nullptr, FALSE);
+  InvalidateBorder(frame);
   if (active) PassFocusOn(frame);
   if (HWND client = Client(frame)) WinSendMsg(client, WM_ACTIVATE, mp1, mp2);
   return MRFROMLONG(0);

@@ -130,7 +130,8 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   pthread_testcancel();
   BOOL result = FALSE;
   // The menu's own thread runs its menu mode.
-  if (!RunOnOwner(hwndMenu, [&] { result = menu::PopupMenu(hwndParent, hwndOwner, hwndMenu, x, y, idItem, fs); })) {
+  if (!RunOnOwner(hwndMenu,
+                  [&] { result = menu::PopupMenu(hwndParent, hwndOwner, hwndMenu, x, y, idItem, fs); })) {
     return FALSE;
   }
   return result;

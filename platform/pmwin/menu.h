@@ -69,7 +69,7 @@ struct Menu {
   SIZEL laidOutFor{0, 0};  // the window size the layout was made for
   int laidOutShape = -1;
   SIZEL preferred{0, 0};
-  LONG shortcutColumn = 0;  // where shortcut texts start in a vertical menu
+  LONG shortcutColumn = 0;           // where shortcut texts start in a vertical menu
   HWND sessionRoot = NULLHANDLE;     // the root of the session this menu is open in
   std::unique_ptr<Session> session;  // on a session's root only
 };

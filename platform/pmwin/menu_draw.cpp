@@ -89,7 +89,8 @@ void LayoutVertical(Menu& m, const FontInfo& font) {
     height += sizes.back().height;
   }
   m.shortcutColumn = kBorder + kCheckColumn + labels + kShortcutGap;
-  LONG width = kBorder + kCheckColumn + labels + (shortcuts ? kShortcutGap + shortcuts : 0) + kArrowWidth + kBorder;
+  LONG width =
+      kBorder + kCheckColumn + labels + (shortcuts ? kShortcutGap + shortcuts : 0) + kArrowWidth + kBorder;
   m.preferred = SIZEL{width, height + 2 * kBorder};
   LONG top = m.preferred.cy - kBorder;
   for (size_t i = 0; i < m.items.size(); ++i) {
@@ -117,7 +118,8 @@ void LayoutBar(Menu& m, const FontInfo& font, SIZEL window) {
 void LayoutTitleButton(Menu& m, SIZEL window) {
   SIZEL image = m.items.empty() ? SIZEL{0, 0} : ImageSize(m.items[0].handle);
   m.preferred = SIZEL{std::max<LONG>(image.cx + 4, 20), std::max<LONG>(image.cy + 4, 20)};
-  for (size_t i = 0; i < m.items.size(); ++i) m.items[i].rect = i == 0 ? RECTL{0, 0, window.cx, window.cy} : RECTL{};
+  for (size_t i = 0; i < m.items.size(); ++i)
+    m.items[i].rect = i == 0 ? RECTL{0, 0, window.cx, window.cy} : RECTL{};
 }
 
 SIZEL WindowSize(HWND hwnd) {
@@ -147,7 +149,9 @@ Colors ColorsOf(HWND hwnd) {
                 WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)};
 }
 
-void Fill(HPS hps, RECTL r, LONG rgb) { WinFillRect(hps, &r, rgb); }
+void Fill(HPS hps, RECTL r, LONG rgb) {
+  WinFillRect(hps, &r, rgb);
+}
 
 void DrawImageCentred(HPS hps, ULONG handle, const RECTL& r, LONG shift) {
   const PointerImage* image = handle ? FindPointerImage(handle) : nullptr;
@@ -214,7 +218,8 @@ void DrawItem(HPS hps, const Menu& m, const Item& item, const Colors& c, Shape s
       RECTL label{r.xLeft + kCheckColumn, r.yBottom, m.shortcutColumn, r.yTop};
       WinDrawText(hps, -1, text.label.c_str(), &label, fg, 0, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
       RECTL shortcut{m.shortcutColumn, r.yBottom, r.xRight - kArrowWidth, r.yTop};
-      if (!text.shortcut.empty()) WinDrawText(hps, -1, text.shortcut.c_str(), &shortcut, fg, 0, DT_LEFT | DT_VCENTER);
+      if (!text.shortcut.empty())
+        WinDrawText(hps, -1, text.shortcut.c_str(), &shortcut, fg, 0, DT_LEFT | DT_VCENTER);
     } else {
       RECTL label = r;
       WinDrawText(hps, -1, text.label.c_str(), &label, fg, 0, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
@@ -255,7 +260,9 @@ Menu* MenuOf(HWND hwnd) {
   return static_cast<Menu*>(WinQueryWindowPtr(hwnd, kDataOffset));
 }
 
-ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+ULONG StyleOf(HWND hwnd) {
+  return WinQueryWindowULong(hwnd, QWL_STYLE);
+}
 
 void InvalidateLayout(HWND hwnd) {
   if (Menu* m = MenuOf(hwnd)) m->laidOut = false;
@@ -267,7 +274,8 @@ void EnsureLayout(HWND hwnd) {
   Shape shape = ShapeOf(StyleOf(hwnd));
   SIZEL window = WindowSize(hwnd);
   // Bars and buttons follow the size their frame gives them; popups size themselves.
-  if (m->laidOut && (shape == Shape::Vertical || (window.cx == m->laidOutFor.cx && window.cy == m->laidOutFor.cy)) &&
+  if (m->laidOut &&
+      (shape == Shape::Vertical || (window.cx == m->laidOutFor.cx && window.cy == m->laidOutFor.cy)) &&
       static_cast<int>(shape) == m->laidOutShape) {
     return;
   }

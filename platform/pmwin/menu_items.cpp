@@ -16,11 +16,14 @@ ULONG DecodeCodePoint(const std::string& s, size_t* i) {
   int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
   c &= extra ? (0x3F >> extra) : 0xFF;
   ++*i;
-  for (int k = 0; k < extra && *i < s.size() && (byte(*i) & 0xC0) == 0x80; ++k, ++*i) c = (c << 6) | (byte(*i) & 0x3F);
+  for (int k = 0; k < extra && *i < s.size() && (byte(*i) & 0xC0) == 0x80; ++k, ++*i)
+    c = (c << 6) | (byte(*i) & 0x3F);
   return c;
 }
 
-ULONG LowerCase(ULONG c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+ULONG LowerCase(ULONG c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 std::optional<ItemRef> FindItemAt(HWND menu, USHORT id, bool includeSubmenus, int depth) {
   Menu* m = MenuOf(menu);
@@ -39,7 +42,9 @@ std::optional<ItemRef> FindItemAt(HWND menu, USHORT id, bool includeSubmenus, in
   return std::nullopt;
 }
 
-Item& ItemAt(const ItemRef& ref) { return MenuOf(ref.menu)->items[ref.index]; }
+Item& ItemAt(const ItemRef& ref) {
+  return MenuOf(ref.menu)->items[ref.index];
+}
 
 void Changed(HWND menu, bool layout) {
   if (layout) InvalidateLayout(menu);
@@ -73,7 +78,8 @@ MRESULT QueryItem(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   auto ref = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
   if (!ref || !out) return MRFROMLONG(FALSE);
   const Item& item = ItemAt(*ref);
-  *out = MENUITEM{static_cast<SHORT>(ref->index), item.style, item.attributes, item.id, item.submenu, item.handle};
+  *out = MENUITEM{
+      static_cast<SHORT>(ref->index), item.style, item.attributes, item.id, item.submenu, item.handle};
   return MRFROMLONG(TRUE);
 }
 
@@ -156,7 +162,8 @@ MRESULT SetItemAttr(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (!ref) return MRFROMLONG(FALSE);
   USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
   Item& item = ItemAt(*ref);
-  item.attributes = static_cast<USHORT>((item.attributes & ~(mask & ~MIA_HILITED)) | (data & mask & ~MIA_HILITED));
+  item.attributes =
+      static_cast<USHORT>((item.attributes & ~(mask & ~MIA_HILITED)) | (data & mask & ~MIA_HILITED));
   HWND menu = ref->menu;
   size_t index = ref->index;
   // The highlight is the selection, of which a menu has one at most.
@@ -279,7 +286,9 @@ ItemText SplitItemText(const std::string& text) {
   return out;
 }
 
-bool IsSelectable(const Item& item) { return !(item.style & (MIS_SEPARATOR | MIS_STATIC | MIS_BREAKSEPARATOR)); }
+bool IsSelectable(const Item& item) {
+  return !(item.style & (MIS_SEPARATOR | MIS_STATIC | MIS_BREAKSEPARATOR));
+}
 
 HWND CommandTarget(HWND menu) {
   HWND current = menu;
@@ -356,13 +365,14 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
   HMODULE module = ResolveModule(hmod, __builtin_return_address(0));
   const PmResources* res = ResourcesOf(module);
   if (!res) return NULLHANDLE;
-  auto found = std::find_if(res->menus.begin(), res->menus.end(), [&](const ResMenu& m) { return m.id == idMenu; });
+  auto found =
+      std::find_if(res->menus.begin(), res->menus.end(), [&](const ResMenu& m) { return m.id == idMenu; });
   if (found == res->menus.end()) return NULLHANDLE;
   HWND parent = hwndFrame ? hwndFrame : HWND_DESKTOP;
   // A menu of the desktop waits hidden until it is popped up; a frame's shows with its frame.
   ULONG style = MS_ACTIONBAR | (parent == HWND_DESKTOP ? 0 : WS_VISIBLE);
-  HWND hwnd = WinCreateWindow(parent, menu::kClassName, "", style, 0, 0, 0, 0, parent, HWND_TOP, menu::kFidMenu,
-                              nullptr, nullptr);
+  HWND hwnd = WinCreateWindow(parent, menu::kClassName, "", style, 0, 0, 0, 0, parent, HWND_TOP,
+                              menu::kFidMenu, nullptr, nullptr);
   if (hwnd) menu::FillFromTemplate(hwnd, found->items, module);
   return hwnd;
 }

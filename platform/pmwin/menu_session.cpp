@@ -19,9 +19,15 @@ HWND RootOf(HWND hwnd) {
   return m ? m->sessionRoot : NULLHANDLE;
 }
 
-bool IsTitleButton(HWND hwnd) { return StyleOf(hwnd) & MS_TITLEBUTTON; }
-bool IsBar(HWND hwnd) { return !IsTitleButton(hwnd) && (StyleOf(hwnd) & MS_ACTIONBAR); }
-bool IsVertical(HWND hwnd) { return !(StyleOf(hwnd) & (MS_TITLEBUTTON | MS_ACTIONBAR)); }
+bool IsTitleButton(HWND hwnd) {
+  return StyleOf(hwnd) & MS_TITLEBUTTON;
+}
+bool IsBar(HWND hwnd) {
+  return !IsTitleButton(hwnd) && (StyleOf(hwnd) & MS_ACTIONBAR);
+}
+bool IsVertical(HWND hwnd) {
+  return !(StyleOf(hwnd) & (MS_TITLEBUTTON | MS_ACTIONBAR));
+}
 
 std::vector<HWND> Levels(HWND root) {
   Session* s = SessionOf(root);
@@ -34,7 +40,9 @@ std::optional<Item> ItemCopy(HWND menu, size_t index) {
   return m->items[index];
 }
 
-USHORT WindowId(HWND hwnd) { return WinQueryWindowUShort(hwnd, QWS_ID); }
+USHORT WindowId(HWND hwnd) {
+  return WinQueryWindowUShort(hwnd, QWS_ID);
+}
 
 SIZEL Screen() {
   return SIZEL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
@@ -68,7 +76,9 @@ std::optional<size_t> NextSelectable(HWND menu, std::optional<size_t> from, int 
   return std::nullopt;
 }
 
-bool IsConditional(HWND submenu) { return submenu && (StyleOf(submenu) & MS_CONDITIONALCASCADE); }
+bool IsConditional(HWND submenu) {
+  return submenu && (StyleOf(submenu) & MS_CONDITIONALCASCADE);
+}
 
 // ---- Opening and closing levels -------------------------------------------------------------------------
 
@@ -120,11 +130,13 @@ std::optional<size_t> LevelOf(HWND root, HWND menu) {
 void OpenSubmenu(HWND root, HWND menu, size_t index, bool selectFirst) {
   auto level = LevelOf(root, menu);
   auto item = ItemCopy(menu, index);
-  if (!level || !item || !item->submenu || !MenuOf(item->submenu) || (item->attributes & MIA_DISABLED)) return;
+  if (!level || !item || !item->submenu || !MenuOf(item->submenu) || (item->attributes & MIA_DISABLED))
+    return;
   std::vector<HWND> levels = Levels(root);
   if (levels.size() > *level + 1 && levels[*level + 1] == item->submenu) {
     SelectItem(menu, index);
-    if (selectFirst && !SelectedItem(item->submenu)) SelectItem(item->submenu, NextSelectable(item->submenu, {}, 1));
+    if (selectFirst && !SelectedItem(item->submenu))
+      SelectItem(item->submenu, NextSelectable(item->submenu, {}, 1));
     return;
   }
   CloseLevelsAfter(root, *level);
@@ -151,12 +163,15 @@ void OpenSubmenu(HWND root, HWND menu, size_t index, bool selectFirst) {
 void Choose(HWND root, HWND menu, size_t index, bool pointer) {
   auto item = ItemCopy(menu, index);
   if (!item || !IsSelectable(*item) || (item->attributes & MIA_DISABLED)) return;
-  ULONG msg = (item->style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : (item->style & MIS_HELP) ? WM_HELP : WM_COMMAND;
+  ULONG msg = (item->style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND
+              : (item->style & MIS_HELP)     ? WM_HELP
+                                             : WM_COMMAND;
   HWND target = CommandTarget(menu);
   Notify(menu, WM_MENUSELECT, MPFROM2SHORT(item->id, TRUE), MPFROMHWND(menu));
   // The menu closes first, so that the focus is back where it was when the command arrives.
   if (!(item->attributes & MIA_NODISMISS)) EndSession(root);
-  if (target) WinPostMsg(target, msg, MPFROMSHORT(item->id), MPFROM2SHORT(CMDSRC_MENU, pointer ? TRUE : FALSE));
+  if (target)
+    WinPostMsg(target, msg, MPFROMSHORT(item->id), MPFROM2SHORT(CMDSRC_MENU, pointer ? TRUE : FALSE));
 }
 
 // Acts on an item as Enter or a click does: a cascade opens (a conditional one chooses its default
@@ -169,7 +184,8 @@ void Activate(HWND root, HWND menu, size_t index, bool pointer, bool onArrow) {
     return;
   }
   if (IsConditional(item->submenu) && !onArrow) {
-    auto defaultId = static_cast<USHORT>(SHORT1FROMMR(WinSendMsg(item->submenu, MM_QUERYDEFAULTITEMID, MPVOID, MPVOID)));
+    auto defaultId =
+        static_cast<USHORT>(SHORT1FROMMR(WinSendMsg(item->submenu, MM_QUERYDEFAULTITEMID, MPVOID, MPVOID)));
     auto target = defaultId ? FindItem(item->submenu, defaultId, false) : std::nullopt;
     if (target) {
       SelectItem(menu, index);
@@ -293,8 +309,8 @@ std::optional<Hit> HitSession(HWND root, POINTL desktop) {
   std::vector<HWND> levels = Levels(root);
   for (size_t k = levels.size(); k-- > 0;) {
     RECTL r = WindowOnDesktop(levels[k]);
-    if (!WinIsWindowVisible(levels[k]) || desktop.x < r.xLeft || desktop.x >= r.xRight || desktop.y < r.yBottom ||
-        desktop.y >= r.yTop) {
+    if (!WinIsWindowVisible(levels[k]) || desktop.x < r.xLeft || desktop.x >= r.xRight ||
+        desktop.y < r.yBottom || desktop.y >= r.yTop) {
       continue;
     }
     Hit hit{k, std::nullopt, false};
@@ -327,7 +343,8 @@ void Hover(HWND root, const Hit& hit) {
   bool barWasOpen = hit.level == 0 && IsBar(root) && levels.size() > 1;
   CloseLevelsAfter(root, hit.level);
   if (!IsSelectable(*item)) return;
-  bool opens = item->submenu && !IsConditional(item->submenu) && (hit.level > 0 || !IsBar(root) || barWasOpen);
+  bool opens =
+      item->submenu && !IsConditional(item->submenu) && (hit.level > 0 || !IsBar(root) || barWasOpen);
   if (opens) {
     OpenSubmenu(root, menu, *hit.item, false);
   } else {
@@ -387,7 +404,9 @@ void StartFromClick(HWND hwnd, POINTL local) {
 
 }  // namespace
 
-bool InSession(HWND hwnd) { return RootOf(hwnd) != NULLHANDLE; }
+bool InSession(HWND hwnd) {
+  return RootOf(hwnd) != NULLHANDLE;
+}
 
 std::optional<size_t> SelectedItem(HWND hwnd) {
   Menu* m = MenuOf(hwnd);
@@ -467,7 +486,8 @@ void EndSession(HWND root) {
   WinInvalidateRect(root, nullptr, FALSE);
   // The focus goes back where it was; if that window is gone, to the window the commands go to.
   if (WinQueryFocus(HWND_DESKTOP) == root) {
-    HWND back = WinIsWindow(NULLHANDLE, focusBefore) && focusBefore != root ? focusBefore : CommandTarget(root);
+    HWND back =
+        WinIsWindow(NULLHANDLE, focusBefore) && focusBefore != root ? focusBefore : CommandTarget(root);
     WinSetFocus(HWND_DESKTOP, back);
   }
   Notify(root, WM_MENUEND, MPFROMSHORT(WindowId(root)), MPFROMHWND(root));
@@ -500,8 +520,8 @@ bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
   POINTL local{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
   HWND root = RootOf(hwnd);
-  bool down = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN || msg == WM_BUTTON1DBLCLK ||
-              msg == WM_BUTTON2DBLCLK || msg == WM_BUTTON3DBLCLK;
+  bool down = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||
+              msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DBLCLK || msg == WM_BUTTON3DBLCLK;
   ULONG button = msg == WM_MOUSEMOVE ? 0 : (msg - WM_BUTTON1DOWN) / 3 + 1;
   if (!root) {
     if (down && button == 1) StartFromClick(hwnd, local);
@@ -578,9 +598,11 @@ BOOL PopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, L
   if (fs & PU_HCONSTRAIN) at.x = std::clamp<LONG>(at.x, 0, std::max<LONG>(0, screen.cx - size.cx));
   if (fs & PU_VCONSTRAIN) at.y = std::clamp<LONG>(at.y, 0, std::max<LONG>(0, screen.cy - size.cy));
   SetNoActivate(hwndMenu, true);
-  WinSetWindowPos(hwndMenu, HWND_TOP, at.x, at.y, size.cx, size.cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+  WinSetWindowPos(hwndMenu, HWND_TOP, at.x, at.y, size.cx, size.cy,
+                  SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
   StartSession(hwndMenu, true, fs);
-  if (Session* s = SessionOf(hwndMenu)) s->buttonHeld = (fs & (PU_MOUSEBUTTON1DOWN | PU_MOUSEBUTTON2DOWN)) != 0;
+  if (Session* s = SessionOf(hwndMenu))
+    s->buttonHeld = (fs & (PU_MOUSEBUTTON1DOWN | PU_MOUSEBUTTON2DOWN)) != 0;
   if ((fs & PU_SELECTITEM) && item) SelectItem(hwndMenu, item->index);
   return TRUE;
 }

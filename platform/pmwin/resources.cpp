@@ -90,7 +90,8 @@ PointerImage PixelArtImage(const ResPixelArt& art) {
   for (LONG y = 0; y < image.height; ++y) {
     const std::string& row = art.rows[y];
     for (LONG x = 0; x < static_cast<LONG>(row.size()); ++x) {
-      if (auto rgb = ArtColor(row[x])) image.argb[static_cast<size_t>(y) * image.width + x] = 0xFF000000u | *rgb;
+      if (auto rgb = ArtColor(row[x]))
+        image.argb[static_cast<size_t>(y) * image.width + x] = 0xFF000000u | *rgb;
     }
   }
   image.hotX = art.hotX;

@@ -4,7 +4,6 @@
 
 #include "pmwin/win.h"
 
-#include <vector>
 
 namespace pm::win {
 namespace {
@@ -33,11 +32,9 @@ MRESULT Paint(HWND hwnd) {
   RECTL rect;
   WinQueryWindowRect(hwnd, &rect);
   WinDrawBorder(hps, &rect, 1, 1, 0, back, DB_RAISED | DB_INTERIOR);
-  LONG length = WinQueryWindowTextLength(hwnd);
-  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-  WinQueryWindowText(hwnd, length + 1, text.data());
+  std::string text = WindowText(hwnd);
   RECTL inside{rect.xLeft + 4, rect.yBottom + 1, rect.xRight - 4, rect.yTop - 1};
-  if (!RectEmpty(inside)) WinDrawText(hps, -1, text.data(), &inside, fore, back, DT_CENTER | DT_VCENTER);
+  if (!RectEmpty(inside)) WinDrawText(hps, -1, text.c_str(), &inside, fore, back, DT_CENTER | DT_VCENTER);
   WinEndPaint(hps);
   return MRFROMLONG(0);
 }

@@ -84,7 +84,7 @@ typedef struct _MENUITEM {
 #define PU_MOUSEBUTTON1DOWN 0x0008  // the button is held down now: its release chooses
 #define PU_MOUSEBUTTON2DOWN 0x0010
 #define PU_MOUSEBUTTON3DOWN 0x0018
-#define PU_SELECTITEM 0x0020  // idItem starts selected
+#define PU_SELECTITEM 0x0020    // idItem starts selected
 #define PU_MOUSEBUTTON1 0x0040  // buttons and keyboard that may choose; without any, button 1
 #define PU_MOUSEBUTTON2 0x0080
 #define PU_MOUSEBUTTON3 0x0100

@@ -55,7 +55,8 @@ struct ResPresParam {
 // A window of a dialog template. Positions and sizes are in dialog units (a quarter of the dialog
 // font's average character width across, an eighth of its height up), from the lower-left corner.
 struct ResDialogItem {
-  std::string className;  // "#1" (WC_FRAME), "#3" (WC_BUTTON), "#5" (WC_STATIC), "#6" (WC_ENTRYFIELD) or a name
+  std::string
+      className;  // "#1" (WC_FRAME), "#3" (WC_BUTTON), "#5" (WC_STATIC), "#6" (WC_ENTRYFIELD) or a name
   ULONG id = 0;
   std::string text;
   ULONG style = 0;
@@ -66,8 +67,8 @@ struct ResDialogItem {
 
 struct ResDialog {
   ULONG id;
-  ResDialogItem frame;                // the dialog's frame window
-  std::vector<ResDialogItem> items;   // its children, in tab order
+  ResDialogItem frame;               // the dialog's frame window
+  std::vector<ResDialogItem> items;  // its children, in tab order
 };
 
 // A picture as 16-colour pixel art, one text row per pixel row from the top. Each character is a

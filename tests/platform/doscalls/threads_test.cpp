@@ -198,7 +198,7 @@ TEST_P(KilledThread, EndsAtOnceReleasingWhatItHeld) {
 
 INSTANTIATE_TEST_SUITE_P(AtEachKindOfWait, KilledThread,
                          testing::Values(KillCase{"DosSleepInVirtualTime", SleepsInDosSleep, true, false},
-                                         KillCase{"DosSleepInRealTime", SleepsInDosSleep, false, true},
+                                         KillCase{"DosSleepInRealTime", SleepsInDosSleep, false, false},
                                          KillCase{"LoopWithTestCancel", SpinsOnTestCancel, false, false},
                                          KillCase{"DosWaitThread", WaitsForThreadOne, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -62,6 +62,32 @@ TEST_F(FrameCommandsTest, AcceleratorsOfTheFramesTableReachTheClientAsCommands) 
   for (const SpyRecord& r : Records(client, WM_CHAR)) EXPECT_TRUE(SHORT1FROMMP(r.mp1) & KC_KEYUP);
 }
 
+TEST_F(FrameCommandsTest, SystemMenuOpensFromTheKeyboardAndItsCommandsReachTheFrame) {
+  HWND frame = Frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON, 100, 100, 300, 100);
+  HWND sysMenu = WinWindowFromID(frame, FID_SYSMENU);
+  ASSERT_NE(sysMenu, NULLHANDLE);
+  EXPECT_TRUE(WinQueryWindowULong(sysMenu, QWL_STYLE) & MS_TITLEBUTTON);
+  EXPECT_EQ(BoxOf(sysMenu), (Box{4, 76, 20, 20}));
+  MENUITEM item{};
+  ASSERT_TRUE(LONGFROMMR(WinSendMsg(sysMenu, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item))));
+  Spy::Get().handlers[WM_CLOSE] = [](HWND, MPARAM, MPARAM) { return MRFROMLONG(0); };
+  WinSetActiveWindow(HWND_DESKTOP, frame);
+
+  PmTestKey(VK_SPACE, KC_ALT);
+  PmTestPumpMessages();
+  EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+  PmTestType("c");  // ~Close
+  PmTestPumpMessages();
+  EXPECT_FALSE(WinIsWindowVisible(item.hwndSubMenu));
+  EXPECT_EQ(Records(client, WM_CLOSE).size(), 1u);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+
+  PmTestKey(VK_ESC, KC_SHIFT);
+  PmTestPumpMessages();
+  EXPECT_TRUE(WinIsWindowVisible(item.hwndSubMenu));
+  WinSendMsg(sysMenu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), MPVOID);
+}
+
 TEST_F(FrameCommandsTest, CommandsSentToTheFrameGoOnToTheClient) {
   HWND frame = Frame(FCF_TITLEBAR, 0, 0, 100, 60);
   WinSendMsg(frame, WM_COMMAND, MPFROMSHORT(77), MPFROM2SHORT(CMDSRC_MENU, TRUE));

@@ -50,21 +50,27 @@ std::vector<std::string> PasteIconArt() {
   return rows;
 }
 
+ResMenuItem Item(const char* text, ULONG id, ULONG style, ULONG attributes = 0,
+                 std::vector<ResMenuItem> submenu = {}) {
+  ResMenuItem item;
+  item.text = text;
+  item.id = id;
+  item.style = style;
+  item.attributes = attributes;
+  item.submenu = std::move(submenu);
+  return item;
+}
+
 HMODULE ShotResources() {
   static PmResources res;
-  using I = ResMenuItem;
-  I open{.text = "~Open", .id = 100, .style = MIS_TEXT | MIS_SUBMENU};
-  open.submenu = {I{.text = "~Program", .id = 101, .style = MIS_TEXT, .attributes = MIA_CHECKED},
-                  I{.text = "~Document", .id = 102, .style = MIS_TEXT}};
-  I window{.text = "#100", .id = SC_SYSMENU, .style = MIS_BITMAP | MIS_SUBMENU};
-  window.submenu = {I{.text = "~Restore\tAlt+F5", .id = SC_RESTORE, .style = MIS_TEXT | MIS_SYSCOMMAND},
-                    I{.text = "~Move\tAlt+F7", .id = SC_MOVE, .style = MIS_TEXT | MIS_SYSCOMMAND},
-                    I{.text = "Mi~nimize\tAlt+F9", .id = SC_MINIMIZE, .style = MIS_TEXT | MIS_SYSCOMMAND},
-                    I{.style = MIS_SEPARATOR},
-                    open,
-                    I{.text = "~Copy result\tCtrl+C", .id = 109, .style = MIS_TEXT},
-                    I{.style = MIS_SEPARATOR},
-                    I{.text = "~Close\tAlt+F4", .id = SC_CLOSE, .style = MIS_TEXT | MIS_SYSCOMMAND}};
+  constexpr ULONG kSys = MIS_TEXT | MIS_SYSCOMMAND;
+  ResMenuItem open = Item("~Open", 100, MIS_TEXT | MIS_SUBMENU, 0,
+                          {Item("~Program", 101, MIS_TEXT, MIA_CHECKED), Item("~Document", 102, MIS_TEXT)});
+  ResMenuItem window = Item("#100", SC_SYSMENU, MIS_BITMAP | MIS_SUBMENU, 0,
+                            {Item("~Restore\tAlt+F5", SC_RESTORE, kSys), Item("~Move\tAlt+F7", SC_MOVE, kSys),
+                             Item("Mi~nimize\tAlt+F9", SC_MINIMIZE, kSys), Item("", 0, MIS_SEPARATOR), open,
+                             Item("~Copy result\tCtrl+C", 109, MIS_TEXT), Item("", 0, MIS_SEPARATOR),
+                             Item("~Close\tAlt+F4", SC_CLOSE, kSys)});
   res.menus = {ResMenu{10, {window}}};
   res.bitmaps = {ResPixelArt{100, 0, 0, SystemMenuArt()}};
   res.pointers = {ResPixelArt{10, 0, 0, PasteIconArt()}, ResPixelArt{12, 16, 16, PasteIconArt()}};

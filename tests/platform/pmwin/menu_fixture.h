@@ -66,7 +66,8 @@ inline ResMenu SystemMenuTemplate() {
       Separator(),
       Text("~Window", SC_SYSMENU, 0,
            {SysCommand("~Restore\tAlt+F5", SC_RESTORE), SysCommand("~Move\tAlt+F7", SC_MOVE),
-            SysCommand("Mi~nimize\tAlt+F9", SC_MINIMIZE), Separator(), SysCommand("~Close\tAlt+F4", SC_CLOSE)}),
+            SysCommand("Mi~nimize\tAlt+F9", SC_MINIMIZE), Separator(),
+            SysCommand("~Close\tAlt+F4", SC_CLOSE)}),
       Separator(),
       SysCommand("~Close\tAlt+F4", SC_CLOSE),
   };
@@ -76,7 +77,10 @@ inline ResMenu SystemMenuTemplate() {
 inline const PmResources& Resources() {
   static const PmResources resources = [] {
     PmResources r;
-    r.strings = {{1, "Quorvel test"}, {2, "Gr\xC3\xBC\xC3\x9F" "e"}};
+    r.strings = {{1, "Quorvel test"},
+                 {2,
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e"}};
     r.messages = {{1, "Input Field - type here your expression"}};
     ResMenuItem picture;
     picture.text = "#101";
@@ -93,19 +97,23 @@ inline const PmResources& Resources() {
 }
 
 // Registers the resources under the test program's name, as a program's start-up does.
-inline HMODULE RegisterTestResources() { return PmRegisterResources("menutest", &Resources(), &Resources()); }
+inline HMODULE RegisterTestResources() {
+  return PmRegisterResources("menutest", &Resources(), &Resources());
+}
 
 // The sequence a conditional-cascade helper sends: query the item with submenus, set the
 // submenu's style, and make its checked item (the last one, when several are) the default.
 inline BOOL MakeConditional(HWND menu, USHORT id) {
   MENUITEM item{};
-  if (!WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, TRUE), MPFROMP(&item)) || !item.hwndSubMenu) return FALSE;
+  if (!WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, TRUE), MPFROMP(&item)) || !item.hwndSubMenu)
+    return FALSE;
   HWND sub = item.hwndSubMenu;
   WinSetWindowULong(sub, QWL_STYLE, WinQueryWindowULong(sub, QWL_STYLE) | MS_CONDITIONALCASCADE);
   SHORT count = SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID));
   for (SHORT position = count - 1; position >= 0; --position) {
     USHORT itemId = SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID));
-    if (SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMATTR, MPFROM2SHORT(itemId, TRUE), MPFROMSHORT(MIA_CHECKED)))) {
+    if (SHORT1FROMMR(
+            WinSendMsg(sub, MM_QUERYITEMATTR, MPFROM2SHORT(itemId, TRUE), MPFROMSHORT(MIA_CHECKED)))) {
       WinSendMsg(sub, MM_SETDEFAULTITEMID, MPFROMSHORT(itemId), MPVOID);
       break;
     }

@@ -34,9 +34,11 @@ TEST_F(MenuItemsTest, TemplateBuildsOneMenuWindowPerSubmenu) {
   EXPECT_FALSE(WinIsWindowVisible(sub));
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_QUERYITEMCOUNT, MPVOID, MPVOID)), 10);
 
-  const USHORT expectedIds[] = {100, 102, 103, kSeparatorId, 110, 109, kSeparatorId, SC_SYSMENU, kSeparatorId, SC_CLOSE};
+  const USHORT expectedIds[] = {100, 102,          103,        kSeparatorId, 110,
+                                109, kSeparatorId, SC_SYSMENU, kSeparatorId, SC_CLOSE};
   for (SHORT i = 0; i < 10; ++i) {
-    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)), expectedIds[i]) << i;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), MPVOID)), expectedIds[i])
+        << i;
   }
   EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(sub, MM_ITEMIDFROMPOSITION, MPFROMSHORT(10), MPVOID))),
             MIT_ERROR);
@@ -111,7 +113,8 @@ TEST_F(MenuItemsTest, CheckedItemsBecomeDefaultsOfConditionalCascades) {
 TEST_F(MenuItemsTest, TextsInsertionAndDeletion) {
   HWND menu = LoadContextMenu();
   char text[64];
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(110, sizeof text), MPFROMP(text))), 23);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(110, sizeof text), MPFROMP(text))),
+            23);
   EXPECT_STREQ(text, "~Paste source\tShift+Ins");
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(110, 7), MPFROMP(text))), 6);
   EXPECT_STREQ(text, "~Paste");
@@ -129,7 +132,8 @@ TEST_F(MenuItemsTest, TextsInsertionAndDeletion) {
   HWND help = Submenu(menu, 103, FALSE);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_DELETEITEM, MPFROM2SHORT(103, FALSE), MPVOID)), 11);
   EXPECT_FALSE(WinIsWindow(hab, help));  // deleting an item destroys its submenu
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(103, TRUE), MPVOID))),
+  EXPECT_EQ(static_cast<SHORT>(
+                SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(103, TRUE), MPVOID))),
             MIT_NONE);
   // Removing keeps the submenu for another use.
   HWND open = Submenu(menu, 100, FALSE);

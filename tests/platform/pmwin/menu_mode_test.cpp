@@ -1,5 +1,10 @@
 // Menu mode: popups with focus, capture and placement; choosing with the keyboard and the mouse;
 // conditional cascades; system commands; the title-bar button.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 #include "menu_fixture.h"
 
 namespace {
@@ -123,8 +128,9 @@ TEST_F(MenuModeTest, MnemonicsChooseOrOpen) {
   PopUp();
   PmTestType("y");  // the mnemonic may stand anywhere in the text
   PmTestPumpMessages();
-  std::vector<Command> expected{
-      {WM_COMMAND, 102, CMDSRC_MENU, FALSE}, {WM_COMMAND, 107, CMDSRC_MENU, FALSE}, {WM_COMMAND, 109, CMDSRC_MENU, FALSE}};
+  std::vector<Command> expected{{WM_COMMAND, 102, CMDSRC_MENU, FALSE},
+                                {WM_COMMAND, 107, CMDSRC_MENU, FALSE},
+                                {WM_COMMAND, 109, CMDSRC_MENU, FALSE}};
   EXPECT_EQ(CommandsToFrame(), expected);
   EXPECT_FALSE(WinIsWindowVisible(popup));
 }
@@ -233,7 +239,8 @@ TEST_F(MenuModeTest, PopupsAndTheirCascadesStayOnTheScreen) {
   Key(VK_ESC);
 
   // Positioned on an item: that item lies under the point, selected.
-  ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, frame, popup, 300, 300, 102, PU_POSITIONONITEM | PU_SELECTITEM | PU_KEYBOARD));
+  ASSERT_TRUE(WinPopupMenu(HWND_DESKTOP, frame, popup, 300, 300, 102,
+                           PU_POSITIONONITEM | PU_SELECTITEM | PU_KEYBOARD));
   RECTL item = ItemOnDesktop(popup, 102);
   EXPECT_TRUE(item.xLeft <= 300 && 300 < item.xRight && item.yBottom <= 300 && 300 < item.yTop);
   EXPECT_EQ(SelectedId(popup), 102);
@@ -311,6 +318,38 @@ TEST_F(MenuModeTest, TitleButtonOpensItsSubmenuAndKeepsTheKeysFromAccelerators) 
   EXPECT_FALSE(WinIsWindowVisible(sub));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
   Spy::Get().handlers.erase(WM_TRANSLATEACCEL);
+}
+
+TEST_F(MenuModeTest, OtherThreadsPopUpAndChangeMenusThroughTheMenusOwnThread) {
+  std::atomic<bool> done{false};
+  BOOL popped = FALSE;
+  USHORT attributes = 0;
+  HACCEL accel = NULLHANDLE;
+  char text[32] = {};
+  std::thread other([&] {
+    popped = WinPopupMenu(HWND_DESKTOP, frame, popup, 200, 100, 0, PU_KEYBOARD);
+    WinSendMsg(popup, MM_SETITEMATTR, MPFROM2SHORT(110, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    attributes =
+        SHORT1FROMMR(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(110, TRUE), MPFROMSHORT(0xFFFF)));
+    accel = WinLoadAccelTable(NULLHANDLE, NULLHANDLE, 10);
+    WinLoadString(NULLHANDLE, NULLHANDLE, 1, sizeof text, text);
+    done = true;
+  });
+  // The menus' thread answers what the other thread sends while it pumps.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    PmTestPumpMessages();
+    std::this_thread::yield();
+  }
+  other.join();
+  EXPECT_TRUE(popped);
+  EXPECT_TRUE(WinIsWindowVisible(popup));
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), popup);
+  EXPECT_EQ(attributes, MIA_DISABLED);
+  EXPECT_NE(accel, NULLHANDLE);
+  EXPECT_STREQ(text, "Quorvel test");
+  Key(VK_ESC);
+  EXPECT_FALSE(WinIsWindowVisible(popup));
 }
 
 }  // namespace

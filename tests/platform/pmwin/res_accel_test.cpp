@@ -21,7 +21,9 @@ struct KeyCase {
 };
 
 QMSG CharMessage(HWND hwnd, const KeyCase& k) {
-  return QMSG{hwnd, WM_CHAR, MPFROMSH2CH(k.flags, 1, k.scanCode), MPFROM2SHORT(k.character, k.virtualKey), 0, {0, 0}, 0};
+  return QMSG{
+      hwnd,   WM_CHAR, MPFROMSH2CH(k.flags, 1, k.scanCode), MPFROM2SHORT(k.character, k.virtualKey), 0,
+      {0, 0}, 0};
 }
 
 TEST_F(AccelTest, EachKindOfEntryMatchesItsKeys) {
@@ -50,7 +52,8 @@ TEST_F(AccelTest, EachKindOfEntryMatchesItsKeys) {
       {"Esc released", vk | KC_KEYUP, 27, VK_ESC, 1, 0, 0},
       {"Esc repeated", vk | KC_PREVDOWN, 27, VK_ESC, 1, WM_COMMAND, 101},
       {"Ctrl+c", ch | KC_CTRL, 'c', 0, 0, WM_COMMAND, 102},
-      {"Ctrl+Shift+C: case and Shift do not matter for characters", ch | KC_CTRL | KC_SHIFT, 'C', 0, 0, WM_COMMAND, 102},
+      {"Ctrl+Shift+C: case and Shift do not matter for characters", ch | KC_CTRL | KC_SHIFT, 'C', 0, 0,
+       WM_COMMAND, 102},
       {"Ctrl+c as a control character", ch | KC_CTRL, 3, 0, 0, WM_COMMAND, 102},
       {"c without Ctrl", ch, 'c', 0, 0, 0, 0},
       {"x", ch, 'x', 0, 0, WM_COMMAND, 103},
@@ -110,12 +113,14 @@ TEST_F(AccelTest, KeysTypedIntoAChildReachTheTopWindowAsCommands) {
   PmTestKeyDown('c', 0, 0, KC_CTRL, FALSE);
   PmTestType("c");
   PmTestPumpMessages();
-  std::vector<Command> expected{{WM_COMMAND, 101, CMDSRC_ACCELERATOR, FALSE}, {WM_COMMAND, 102, CMDSRC_ACCELERATOR, FALSE}};
+  std::vector<Command> expected{{WM_COMMAND, 101, CMDSRC_ACCELERATOR, FALSE},
+                                {WM_COMMAND, 102, CMDSRC_ACCELERATOR, FALSE}};
   EXPECT_EQ(Commands(top), expected);
   // Keys that no entry holds still reach the focus window.
   size_t plainChars = 0;
   for (const SpyRecord& r : Spy::Get().records) {
-    if (r.hwnd == child && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'c' && !(SHORT1FROMMP(r.mp1) & KC_CTRL)) ++plainChars;
+    if (r.hwnd == child && r.msg == WM_CHAR && SHORT1FROMMP(r.mp2) == 'c' && !(SHORT1FROMMP(r.mp1) & KC_CTRL))
+      ++plainChars;
   }
   EXPECT_EQ(plainChars, 2u);  // press and release of the plain c
   Spy::Get().handlers.erase(WM_TRANSLATEACCEL);

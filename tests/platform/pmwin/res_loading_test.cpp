@@ -92,7 +92,8 @@ TEST_F(ResourceTest, PixelArtShowsItsColoursAndLetsTheBackgroundThrough) {
   EXPECT_EQ(PmTestPixel(button, 10, 10), 0x0000FFu);
   EXPECT_EQ(PmTestPixel(button, 9, 9), 0x00FF00u);
   EXPECT_EQ(PmTestPixel(button, 10, 9), PmTestPixel(button, 5, 5));  // transparent: the button's face
-  EXPECT_EQ(PmTestPixel(button, 5, 5), static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)));
+  EXPECT_EQ(PmTestPixel(button, 5, 5),
+            static_cast<ULONG>(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)));
 }
 
 TEST_F(ResourceTest, MenusAndAcceleratorTablesLoadFromTheCallersModuleOnly) {

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -87,6 +88,16 @@ bool Accepting(int number) {
   bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
   return ok;
+}
+
+// The server that holds a display number, as its lock file says.
+pid_t LockHolder(int number) {
+  FILE* lock = fopen(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), "r");
+  if (!lock) return -1;
+  long pid = -1;
+  if (fscanf(lock, "%ld", &pid) != 1) pid = -1;
+  fclose(lock);
+  return static_cast<pid_t>(pid);
 }
 
 bool Exists(const std::string& path) {
@@ -174,11 +185,12 @@ void XvfbTest::SetUp() {
     Launch launch{{"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "", true};
     pid_t pid = Spawn(launch, nullptr);
     ASSERT_GT(pid, 0);
+    // Up and ours: the lock file names our server, and it accepts connections.
     bool exited = false;
     bool up = Eventually([&] {
       int status;
       exited = waitpid(pid, &status, WNOHANG) == pid;
-      return exited || Accepting(number);
+      return exited || (LockHolder(number) == pid && Accepting(number));
     });
     if (up && !exited) {
       server_ = pid;

@@ -1,0 +1,127 @@
+// The library's shared data: one POSIX segment per user and desktop session, started with its
+// initial values by the first process that loads the library, and again once every process that had
+// it loaded is gone.
+#include "shared.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "common/shared.h"
+
+namespace brintel {
+namespace {
+
+// The sessions whose data this process is counted in: normally one, but a test program changes its
+// session in main, after the library was loaded. Plain arrays, since the detaching destructor runs
+// after the library's C++ objects are gone.
+constexpr size_t kMaxSessions = 4;
+struct Attachment {
+  char session[256];
+  SharedData* data;
+};
+struct Attachments {
+  std::mutex mutex;
+  Attachment table[kMaxSessions];
+  size_t count;
+  SharedData privateData;  // used when no segment can be had
+  bool privateReady;
+};
+constinit Attachments gAttachments{};
+
+void SetInitialValues(SharedData* data) {
+  data->fHookEnabled = 1;
+  data->cHookKeys = 0;
+  memset(data->hookKeys, 0, sizeof data->hookKeys);
+}
+
+void InitSegment(void* memory) {
+  auto* data = new (memory) SharedData{};
+  pm::shared::InitRobustMutex(&data->mutex);
+  SetInitialValues(data);
+}
+
+bool Alive(PID pid) {
+  if (pid == 0) return false;  // kill() would take 0 for the whole process group
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// A holder that died half-way may have left counts out of range.
+void Repair(SharedData* data) {
+  data->cHookKeys = std::min(data->cHookKeys, kMaxHookKeys);
+  data->cProcesses = std::min(data->cProcesses, kMaxProcesses);
+}
+
+void CountIn(SharedData* data) {
+  pm::shared::Lock lock(&data->mutex);
+  if (!lock) return;
+  if (lock.Recovered()) Repair(data);
+  const PID self = static_cast<PID>(getpid());
+  ULONG kept = 0;
+  for (ULONG i = 0; i < data->cProcesses; ++i) {
+    PID pid = data->processes[i];
+    if (pid == self) return;
+    if (Alive(pid)) data->processes[kept++] = pid;
+  }
+  if (kept == 0) SetInitialValues(data);
+  if (kept < kMaxProcesses) data->processes[kept++] = self;
+  data->cProcesses = kept;
+}
+
+void CountOut(SharedData* data) {
+  pm::shared::Lock lock(&data->mutex);
+  if (!lock) return;
+  if (lock.Recovered()) Repair(data);
+  const PID self = static_cast<PID>(getpid());
+  ULONG kept = 0;
+  for (ULONG i = 0; i < data->cProcesses; ++i) {
+    if (data->processes[i] != self) data->processes[kept++] = data->processes[i];
+  }
+  data->cProcesses = kept;
+}
+
+SharedData* PrivateData() {
+  if (!gAttachments.privateReady) {
+    InitSegment(&gAttachments.privateData);
+    gAttachments.privateReady = true;
+  }
+  return &gAttachments.privateData;
+}
+
+}  // namespace
+
+SharedData* Shared() {
+  const std::string session = pm::shared::SessionName();
+  std::lock_guard guard(gAttachments.mutex);
+  for (size_t i = 0; i < gAttachments.count; ++i) {
+    if (session == gAttachments.table[i].session) return gAttachments.table[i].data;
+  }
+  void* memory = pm::shared::OpenSegment(kSharedSegmentName, sizeof(SharedData), InitSegment, nullptr);
+  SharedData* data = memory ? static_cast<SharedData*>(memory) : PrivateData();
+  CountIn(data);
+  if (gAttachments.count < kMaxSessions) {
+    Attachment& a = gAttachments.table[gAttachments.count++];
+    snprintf(a.session, sizeof a.session, "%s", session.c_str());
+    a.data = data;
+  }
+  return data;
+}
+
+bool AttachProcess() {
+  return Shared() != nullptr;
+}
+
+void DetachProcess() {
+  std::lock_guard guard(gAttachments.mutex);
+  for (size_t i = 0; i < gAttachments.count; ++i) CountOut(gAttachments.table[i].data);
+  gAttachments.count = 0;
+}
+
+}  // namespace brintel

@@ -1,0 +1,43 @@
+// The library's data that every process of the desktop session shares while it has the library
+// loaded: the resume-key table and its switch. The window procedures of the system classes are
+// kept per process instead, since a procedure's address means nothing in another process.
+#pragma once
+
+#include <brintel.h>
+#include <pthread.h>
+
+namespace brintel {
+
+inline constexpr const char* kSharedSegmentName = "brintel";
+inline constexpr ULONG kMaxHookKeys = 16;
+inline constexpr ULONG kMaxProcesses = 64;
+
+// A resume key and the frame that it restores.
+struct HOOKENTRY {
+  ULONG keyCode;
+  UCHAR keyFlags;
+  HWND hwndFrame;
+};
+
+struct SharedData {
+  pthread_mutex_t mutex;  // robust and process-shared; guards everything below
+  ULONG fHookEnabled;     // the resume keys act while this is 1
+  ULONG cHookKeys;        // records in use, contiguous from the first
+  HOOKENTRY hookKeys[kMaxHookKeys];
+  // The processes that have the library loaded. When the last of them is gone (ended or crashed),
+  // the next load starts the data again from its initial values. A process beyond the capacity
+  // shares the data without being counted.
+  ULONG cProcesses;
+  PID processes[kMaxProcesses];
+};
+
+// The shared data of this process's desktop session, mapped and counted in on first use. Where the
+// system offers no shared memory, or a segment of another layout is in the way, the process gets a
+// private copy, so it runs on alone.
+SharedData* Shared();
+
+// Counts this process in (at load) and out (at unload) of the shared data of every session it used.
+bool AttachProcess();
+void DetachProcess();
+
+}  // namespace brintel
