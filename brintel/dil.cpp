@@ -203,12 +203,7 @@ LONG LabelWidth(HPS hps, HWND label) {
   return box[TXTBOX_TOPRIGHT].x - box[TXTBOX_BOTTOMLEFT].x;
 }
 
-// A field is moved only when it is not in place already: restacking a child that stays where it is
-// would have the line painted again, and again.
 void PlaceField(HWND field, LONG x, LONG cx, LONG cy) {
-  SWP now{};
-  WinQueryWindowPos(field, &now);
-  if (now.x == x && now.y == kDilFieldY && now.cx == cx && now.cy == cy && (now.fl & SWP_SHOW)) return;
   WinSetWindowPos(field, HWND_TOP, x, kDilFieldY, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
 }
 

@@ -9,9 +9,9 @@
 
 namespace brintel {
 
-inline constexpr LONG kDilMargin = 8;     // left margin, and the gap after every value field
-inline constexpr LONG kDilLabelGap = 5;   // between a label that has a width and its value field
-inline constexpr LONG kDilFieldY = 8;     // the fields' bottom edge; as much room stays above them
+inline constexpr LONG kDilMargin = 8;      // left margin, and the gap after every value field
+inline constexpr LONG kDilLabelGap = 5;    // between a label that has a width and its value field
+inline constexpr LONG kDilFieldY = 8;      // the fields' bottom edge; as much room stays above them
 inline constexpr LONG kDilFieldExtra = 2;  // a field is this much taller than the font's line
 
 LONG DilLineHeight(LONG maxBaselineExt);

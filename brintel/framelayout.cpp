@@ -65,7 +65,8 @@ void AddDilBand(RECTL* rect, LONG height, ULONG toClient) {
   }
 }
 
-TRACKINFO FrameTrackInfo(LONG cx, LONG cy, const RECTL& desktop, bool fixedWidth, bool fixedHeight, ULONG fs) {
+TRACKINFO FrameTrackInfo(LONG cx, LONG cy, const RECTL& desktop, bool fixedWidth, bool fixedHeight,
+                         ULONG fs) {
   TRACKINFO ti{};
   ti.cxBorder = ti.cyBorder = 4;
   ti.cxGrid = ti.cyGrid = 1;

@@ -41,8 +41,40 @@ void CreateDesktopWindowsLocked() {
 Queue* CurrentQueue() { return tlsQueue.queue; }
 
 void WakeQueue(Queue* q) {
+  if (q && q->waker) q->waker->Signal();
+}
+
+Waker::Waker() { fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+
+Waker::~Waker() {
+  if (fd_ >= 0) close(fd_);
+  pthread_cond_destroy(&changed_);
+}
+
+void Waker::Signal() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    pthread_cond_broadcast(&changed_);
+  }
   uint64_t one = 1;
-  if (q && q->wakeFd >= 0) (void)!write(q->wakeFd, &one, sizeof one);
+  if (fd_ >= 0) (void)!write(fd_, &one, sizeof one);
+}
+
+uint64_t Waker::Generation() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return generation_;
+}
+
+void Waker::WaitForChange(uint64_t seen) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (generation_ == seen) pthread_cond_wait(&changed_, mutex_.native_handle());
+}
+
+void Waker::DrainFd() {
+  uint64_t value;
+  while (fd_ >= 0 && read(fd_, &value, sizeof value) > 0) {
+  }
 }
 
 }  // namespace pm::win
@@ -80,7 +112,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
   q->hab = hab;
   q->tid = pm::dos::CurrentTid();
   q->thread = pthread_self();
-  q->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  q->waker = std::make_shared<Waker>();
   Guard lock(S().mutex);
   q->hmq = S().nextQueueHandle++;
   S().queues.push_back(q);
@@ -104,8 +136,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   // Senders still waiting on this thread get their answer: nothing.
   for (auto& m : q->sent) {
     m->done = true;
-    uint64_t one = 1;
-    if (m->wakeFd >= 0) (void)!write(m->wakeFd, &one, sizeof one);
+    if (m->waker) m->waker->Signal();
   }
   q->sent.clear();
   for (auto& [hwnd, w] : S().windows) {
@@ -115,7 +146,6 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   queues.erase(std::remove(queues.begin(), queues.end(), q), queues.end());
   tlsQueue.queue = nullptr;
   lock.unlock();
-  close(q->wakeFd);
   delete q;
   return TRUE;
 }

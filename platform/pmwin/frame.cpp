@@ -6,6 +6,7 @@
 
 #include "pmwin/win.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -49,7 +50,10 @@ void AddTaskListEntry(HWND frame, PCSZ title) {
   WinQueryWindowProcess(frame, &entry.idProcess, nullptr);
   entry.uchVisibility = SWL_VISIBLE;
   entry.fbJump = SWL_JUMPABLE;
-  strncpy(entry.szSwtitle, title ? title : "", sizeof entry.szSwtitle - 1);
+  // Cut on a character boundary; the entry keeps following the frame's text afterwards.
+  size_t n = title ? std::min(strlen(title), sizeof entry.szSwtitle - 1) : 0;
+  while (n > 0 && title[n] && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
+  memcpy(entry.szSwtitle, title, n);
   WinAddSwitchEntry(&entry);
 }
 
@@ -74,6 +78,11 @@ Result OnCreate(HWND frame, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
   }
   LoadFrameResources(frame, data);
   if (data->flags & FCF_TASKLIST) AddTaskListEntry(frame, title);
+  SWP place{};
+  if ((data->flags & FCF_SHELLPOSITION) && WinQueryWindow(frame, QW_PARENT) == HWND_DESKTOP &&
+      WinQueryTaskSizePos(WinQueryAnchorBlock(frame), 0, &place)) {
+    WinSetWindowPos(frame, NULLHANDLE, place.x, place.y, place.cx, place.cy, SWP_MOVE | SWP_SIZE);
+  }
   return MRFROMLONG(FALSE);
 }
 

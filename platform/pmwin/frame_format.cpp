@@ -136,6 +136,11 @@ void FormatFrame(HWND frame) {
   RECTL client{};
   ULONG n = SHORT1FROMMR(WinSendMsg(frame, WM_FORMATFRAME, MPFROMP(swps.data()), MPFROMP(&client)));
   n = std::min<ULONG>(n, static_cast<ULONG>(swps.size()));
+  // The client goes last: its WM_SIZE may resize the frame, and the formatting that this starts
+  // must not be followed by places computed for the old size.
+  HWND clientWindow = WinWindowFromID(frame, FID_CLIENT);
+  auto end = swps.begin() + n;
+  std::stable_partition(swps.begin(), end, [&](const SWP& swp) { return swp.hwnd != clientWindow; });
   WinSetMultWindowPos(WinQueryAnchorBlock(frame), swps.data(), n);
 }
 

@@ -111,17 +111,36 @@ void Paint(HWND hwnd);
 void InvalidateItem(HWND hwnd, size_t index);
 
 // ---- Menu mode (menu_session.cpp) -------------------------------------------------------------------
+Session* SessionOf(HWND root);  // null unless the window is the root of an open session
+HWND RootOf(HWND hwnd);         // the root of the session the menu is open in, or NULLHANDLE
 bool InSession(HWND hwnd);
+bool IsTitleButton(HWND hwnd);
+bool IsBar(HWND hwnd);
+bool IsVertical(HWND hwnd);
+bool IsConditional(HWND submenu);
+std::vector<HWND> Levels(HWND root);
+std::optional<Item> ItemCopy(HWND menu, size_t index);
+RECTL WindowOnDesktop(HWND hwnd);
+// The next item that can be selected after `from` (before it with step -1), round the end.
+std::optional<size_t> NextSelectable(HWND menu, std::optional<size_t> from, int step);
+std::optional<size_t> SelectedItem(HWND hwnd);
+void SelectItem(HWND hwnd, std::optional<size_t> index);  // highlights one item (MIA_HILITED)
+
 void StartSession(HWND root, bool popup, ULONG popupFlags);
 void StartMenuMode(HWND hwnd, bool showSubmenu);  // MM_STARTMENUMODE: as from the keyboard
 void EndSession(HWND root);
-void SelectItem(HWND hwnd, std::optional<size_t> index);  // highlights one item (MIA_HILITED)
-std::optional<size_t> SelectedItem(HWND hwnd);
-MRESULT SelectItemMessage(HWND hwnd, MPARAM mp1, MPARAM mp2);  // MM_SELECTITEM
-bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2);           // false when not in menu mode
-void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1);
+void CloseLevelsAfter(HWND root, size_t keep);  // closes the levels below index `keep`
+void OpenSubmenu(HWND root, HWND menu, size_t index, bool selectFirst);
+// Acts on an item as Enter or a click does: a cascade opens (a conditional one chooses its default
+// item unless its arrow was hit), any other item is chosen.
+void Activate(HWND root, HWND menu, size_t index, bool pointer, bool onArrow);
 void SessionLostFocus(HWND root, HWND newFocus);
-void ForgetMenu(HWND hwnd);  // a menu of a session is going away
+void ForgetMenu(HWND hwnd);                                    // a menu of a session is going away
+MRESULT SelectItemMessage(HWND hwnd, MPARAM mp1, MPARAM mp2);  // MM_SELECTITEM
 BOOL PopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
+
+// ---- Menu mode input (menu_input.cpp) ---------------------------------------------------------------
+bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2);  // false when not in menu mode
+void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1);
 
 }  // namespace pm::win::menu

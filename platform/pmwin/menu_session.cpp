@@ -1,44 +1,11 @@
-// Menu mode: opening and closing the chain of menus, choosing items with the mouse and the keyboard,
-// the notifications to the owner, and popping menus up.
+// Menu mode: opening and closing the chain of menus, choosing items, the notifications to the
+// owner, and popping menus up.
 #include "pmwin/menu.h"
 
 #include <algorithm>
 
 namespace pm::win::menu {
 namespace {
-
-// ---- Looking things up ---------------------------------------------------------------------------------
-
-Session* SessionOf(HWND root) {
-  Menu* m = MenuOf(root);
-  return m ? m->session.get() : nullptr;
-}
-
-HWND RootOf(HWND hwnd) {
-  Menu* m = MenuOf(hwnd);
-  return m ? m->sessionRoot : NULLHANDLE;
-}
-
-bool IsTitleButton(HWND hwnd) {
-  return StyleOf(hwnd) & MS_TITLEBUTTON;
-}
-bool IsBar(HWND hwnd) {
-  return !IsTitleButton(hwnd) && (StyleOf(hwnd) & MS_ACTIONBAR);
-}
-bool IsVertical(HWND hwnd) {
-  return !(StyleOf(hwnd) & (MS_TITLEBUTTON | MS_ACTIONBAR));
-}
-
-std::vector<HWND> Levels(HWND root) {
-  Session* s = SessionOf(root);
-  return s ? s->levels : std::vector<HWND>{};
-}
-
-std::optional<Item> ItemCopy(HWND menu, size_t index) {
-  Menu* m = MenuOf(menu);
-  if (!m || index >= m->items.size()) return std::nullopt;
-  return m->items[index];
-}
 
 USHORT WindowId(HWND hwnd) {
   return WinQueryWindowUShort(hwnd, QWS_ID);
@@ -54,33 +21,9 @@ RECTL OnDesktop(HWND hwnd, RECTL r) {
   return RECTL{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-RECTL WindowOnDesktop(HWND hwnd) {
-  RECTL r{};
-  WinQueryWindowRect(hwnd, &r);
-  return OnDesktop(hwnd, r);
-}
-
 void Notify(HWND menu, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (HWND target = CommandTarget(menu)) WinSendMsg(target, msg, mp1, mp2);
 }
-
-std::optional<size_t> NextSelectable(HWND menu, std::optional<size_t> from, int step) {
-  Menu* m = MenuOf(menu);
-  if (!m || m->items.empty()) return std::nullopt;
-  const auto count = static_cast<long>(m->items.size());
-  long i = from ? static_cast<long>(*from) : (step > 0 ? -1 : count);
-  for (long tried = 0; tried < count; ++tried) {
-    i = ((i + step) % count + count) % count;
-    if (IsSelectable(m->items[i])) return static_cast<size_t>(i);
-  }
-  return std::nullopt;
-}
-
-bool IsConditional(HWND submenu) {
-  return submenu && (StyleOf(submenu) & MS_CONDITIONALCASCADE);
-}
-
-// ---- Opening and closing levels -------------------------------------------------------------------------
 
 // Where a submenu of size `size` opens from the item `item` (desktop coordinates) of `menu`.
 POINTL PlaceSubmenu(HWND menu, const RECTL& item, SIZEL size) {
@@ -109,6 +52,117 @@ void CloseMenu(HWND menu) {
   Notify(menu, WM_MENUEND, MPFROMSHORT(WindowId(menu)), MPFROMHWND(menu));
 }
 
+std::optional<size_t> LevelOf(HWND root, HWND menu) {
+  std::vector<HWND> levels = Levels(root);
+  auto it = std::find(levels.begin(), levels.end(), menu);
+  if (it == levels.end()) return std::nullopt;
+  return static_cast<size_t>(it - levels.begin());
+}
+
+void Choose(HWND root, HWND menu, size_t index, bool pointer) {
+  auto item = ItemCopy(menu, index);
+  if (!item || !IsSelectable(*item) || (item->attributes & MIA_DISABLED)) return;
+  ULONG msg = (item->style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND
+              : (item->style & MIS_HELP)     ? WM_HELP
+                                             : WM_COMMAND;
+  HWND target = CommandTarget(menu);
+  Notify(menu, WM_MENUSELECT, MPFROM2SHORT(item->id, TRUE), MPFROMHWND(menu));
+  // The menu closes first, so that the focus is back where it was when the command arrives.
+  if (!(item->attributes & MIA_NODISMISS)) EndSession(root);
+  if (target)
+    WinPostMsg(target, msg, MPFROMSHORT(item->id), MPFROM2SHORT(CMDSRC_MENU, pointer ? TRUE : FALSE));
+}
+
+}  // namespace
+
+// ---- Looking things up -----------------------------------------------------------------------------------
+
+Session* SessionOf(HWND root) {
+  Menu* m = MenuOf(root);
+  return m ? m->session.get() : nullptr;
+}
+
+HWND RootOf(HWND hwnd) {
+  Menu* m = MenuOf(hwnd);
+  return m ? m->sessionRoot : NULLHANDLE;
+}
+
+bool IsTitleButton(HWND hwnd) {
+  return StyleOf(hwnd) & MS_TITLEBUTTON;
+}
+
+bool IsBar(HWND hwnd) {
+  return !IsTitleButton(hwnd) && (StyleOf(hwnd) & MS_ACTIONBAR);
+}
+
+bool IsVertical(HWND hwnd) {
+  return !(StyleOf(hwnd) & (MS_TITLEBUTTON | MS_ACTIONBAR));
+}
+
+std::vector<HWND> Levels(HWND root) {
+  Session* s = SessionOf(root);
+  return s ? s->levels : std::vector<HWND>{};
+}
+
+std::optional<Item> ItemCopy(HWND menu, size_t index) {
+  Menu* m = MenuOf(menu);
+  if (!m || index >= m->items.size()) return std::nullopt;
+  return m->items[index];
+}
+
+RECTL WindowOnDesktop(HWND hwnd) {
+  RECTL r{};
+  WinQueryWindowRect(hwnd, &r);
+  return OnDesktop(hwnd, r);
+}
+
+std::optional<size_t> NextSelectable(HWND menu, std::optional<size_t> from, int step) {
+  Menu* m = MenuOf(menu);
+  if (!m || m->items.empty()) return std::nullopt;
+  const auto count = static_cast<long>(m->items.size());
+  long i = from ? static_cast<long>(*from) : (step > 0 ? -1 : count);
+  for (long tried = 0; tried < count; ++tried) {
+    i = ((i + step) % count + count) % count;
+    if (IsSelectable(m->items[i])) return static_cast<size_t>(i);
+  }
+  return std::nullopt;
+}
+
+bool IsConditional(HWND submenu) {
+  return submenu && (StyleOf(submenu) & MS_CONDITIONALCASCADE);
+}
+
+bool InSession(HWND hwnd) {
+  return RootOf(hwnd) != NULLHANDLE;
+}
+
+std::optional<size_t> SelectedItem(HWND hwnd) {
+  Menu* m = MenuOf(hwnd);
+  if (!m) return std::nullopt;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    if (m->items[i].attributes & MIA_HILITED) return i;
+  }
+  return std::nullopt;
+}
+
+// ---- Opening, choosing and closing ----------------------------------------------------------------------
+
+void SelectItem(HWND hwnd, std::optional<size_t> index) {
+  std::optional<size_t> old = SelectedItem(hwnd);
+  Menu* m = MenuOf(hwnd);
+  if (!m || old == index || (index && *index >= m->items.size())) return;
+  if (old) {
+    m->items[*old].attributes &= ~MIA_HILITED;
+    InvalidateItem(hwnd, *old);
+  }
+  if (!index) return;
+  m = MenuOf(hwnd);
+  m->items[*index].attributes |= MIA_HILITED;
+  USHORT id = m->items[*index].id;
+  InvalidateItem(hwnd, *index);
+  Notify(hwnd, WM_MENUSELECT, MPFROM2SHORT(id, FALSE), MPFROMHWND(hwnd));
+}
+
 // Closes the levels below `keep` (an index into the levels), deepest first.
 void CloseLevelsAfter(HWND root, size_t keep) {
   for (;;) {
@@ -118,13 +172,6 @@ void CloseLevelsAfter(HWND root, size_t keep) {
     s->levels.pop_back();
     CloseMenu(menu);
   }
-}
-
-std::optional<size_t> LevelOf(HWND root, HWND menu) {
-  std::vector<HWND> levels = Levels(root);
-  auto it = std::find(levels.begin(), levels.end(), menu);
-  if (it == levels.end()) return std::nullopt;
-  return static_cast<size_t>(it - levels.begin());
 }
 
 void OpenSubmenu(HWND root, HWND menu, size_t index, bool selectFirst) {
@@ -158,24 +205,6 @@ void OpenSubmenu(HWND root, HWND menu, size_t index, bool selectFirst) {
   if (selectFirst) SelectItem(sub, NextSelectable(sub, {}, 1));
 }
 
-// ---- Choosing -------------------------------------------------------------------------------------------
-
-void Choose(HWND root, HWND menu, size_t index, bool pointer) {
-  auto item = ItemCopy(menu, index);
-  if (!item || !IsSelectable(*item) || (item->attributes & MIA_DISABLED)) return;
-  ULONG msg = (item->style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND
-              : (item->style & MIS_HELP)     ? WM_HELP
-                                             : WM_COMMAND;
-  HWND target = CommandTarget(menu);
-  Notify(menu, WM_MENUSELECT, MPFROM2SHORT(item->id, TRUE), MPFROMHWND(menu));
-  // The menu closes first, so that the focus is back where it was when the command arrives.
-  if (!(item->attributes & MIA_NODISMISS)) EndSession(root);
-  if (target)
-    WinPostMsg(target, msg, MPFROMSHORT(item->id), MPFROM2SHORT(CMDSRC_MENU, pointer ? TRUE : FALSE));
-}
-
-// Acts on an item as Enter or a click does: a cascade opens (a conditional one chooses its default
-// item unless its arrow was hit), any other item is chosen.
 void Activate(HWND root, HWND menu, size_t index, bool pointer, bool onArrow) {
   auto item = ItemCopy(menu, index);
   if (!item || !IsSelectable(*item) || (item->attributes & MIA_DISABLED)) return;
@@ -194,243 +223,6 @@ void Activate(HWND root, HWND menu, size_t index, bool pointer, bool onArrow) {
     }
   }
   OpenSubmenu(root, menu, index, !pointer);
-}
-
-size_t FirstPopupLevel(HWND root) {
-  Session* s = SessionOf(root);
-  return s && s->popup ? 0 : 1;
-}
-
-// Moves along an action bar, opening the next item's submenu when one was open.
-void StepBar(HWND root, int step) {
-  bool wasOpen = Levels(root).size() > 1;
-  CloseLevelsAfter(root, 0);
-  auto next = NextSelectable(root, SelectedItem(root), step);
-  if (!next) return;
-  if (wasOpen) {
-    OpenSubmenu(root, root, *next, true);
-  } else {
-    SelectItem(root, next);
-  }
-}
-
-void Escape(HWND root) {
-  std::vector<HWND> levels = Levels(root);
-  bool closeAll = levels.size() <= 1 || (IsTitleButton(root) && levels.size() == 2);
-  if (closeAll) {
-    EndSession(root);
-  } else {
-    CloseLevelsAfter(root, levels.size() - 2);
-  }
-}
-
-bool Mnemonic(HWND root, HWND menu, ULONG character) {
-  Menu* m = MenuOf(menu);
-  if (!m || character == 0) return false;
-  ULONG key = character >= 'A' && character <= 'Z' ? character + ('a' - 'A') : character;
-  for (size_t i = 0; i < m->items.size(); ++i) {
-    const Item& item = m->items[i];
-    if (IsSelectable(item) && !(item.style & MIS_BITMAP) && SplitItemText(item.text).mnemonic == key) {
-      SelectItem(menu, i);
-      Activate(root, menu, i, false, false);
-      return true;
-    }
-  }
-  return false;
-}
-
-void VerticalKey(HWND root, HWND menu, USHORT vkey) {
-  std::vector<HWND> levels = Levels(root);
-  auto selected = SelectedItem(menu);
-  switch (vkey) {
-    case VK_UP: SelectItem(menu, NextSelectable(menu, selected, -1)); break;
-    case VK_DOWN: SelectItem(menu, NextSelectable(menu, selected, 1)); break;
-    case VK_HOME: SelectItem(menu, NextSelectable(menu, {}, 1)); break;
-    case VK_END: SelectItem(menu, NextSelectable(menu, {}, -1)); break;
-    case VK_RIGHT: {
-      auto item = selected ? ItemCopy(menu, *selected) : std::nullopt;
-      if (item && item->submenu) {
-        OpenSubmenu(root, menu, *selected, true);
-      } else if (IsBar(root)) {
-        StepBar(root, 1);
-      }
-      break;
-    }
-    case VK_LEFT:
-      if (levels.size() - 1 > FirstPopupLevel(root)) {
-        CloseLevelsAfter(root, levels.size() - 2);
-      } else if (IsBar(root)) {
-        StepBar(root, -1);
-      }
-      break;
-    case VK_ENTER:
-    case VK_NEWLINE:
-      if (selected) Activate(root, menu, *selected, false, false);
-      break;
-    default: break;
-  }
-}
-
-// Keys while only the bar or the title button is open.
-void TopKey(HWND root, USHORT vkey) {
-  auto selected = SelectedItem(root);
-  switch (vkey) {
-    case VK_LEFT:
-      if (IsBar(root)) StepBar(root, -1);
-      break;
-    case VK_RIGHT:
-      if (IsBar(root)) StepBar(root, 1);
-      break;
-    case VK_DOWN:
-    case VK_ENTER:
-    case VK_NEWLINE: {
-      size_t index = selected ? *selected : 0;
-      auto item = ItemCopy(root, index);
-      if (item && item->submenu) {
-        OpenSubmenu(root, root, index, true);
-      } else if (item && vkey != VK_DOWN) {
-        Activate(root, root, index, false, false);
-      }
-      break;
-    }
-    default: break;
-  }
-}
-
-// ---- Mouse ------------------------------------------------------------------------------------------------
-
-struct Hit {
-  size_t level;
-  std::optional<size_t> item;
-  bool onArrow = false;
-};
-
-std::optional<Hit> HitSession(HWND root, POINTL desktop) {
-  std::vector<HWND> levels = Levels(root);
-  for (size_t k = levels.size(); k-- > 0;) {
-    RECTL r = WindowOnDesktop(levels[k]);
-    if (!WinIsWindowVisible(levels[k]) || desktop.x < r.xLeft || desktop.x >= r.xRight ||
-        desktop.y < r.yBottom || desktop.y >= r.yTop) {
-      continue;
-    }
-    Hit hit{k, std::nullopt, false};
-    hit.item = HitItem(levels[k], POINTL{desktop.x - r.xLeft, desktop.y - r.yBottom}, &hit.onArrow);
-    return hit;
-  }
-  return std::nullopt;
-}
-
-bool ButtonAllowed(HWND root, ULONG button) {
-  Session* s = SessionOf(root);
-  if (!s || !s->popup) return button == 1;
-  ULONG allowed = s->popupFlags & (PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_MOUSEBUTTON3);
-  if (!allowed) allowed = PU_MOUSEBUTTON1;
-  static constexpr ULONG kFlag[] = {0, PU_MOUSEBUTTON1, PU_MOUSEBUTTON2, PU_MOUSEBUTTON3};
-  return button <= 3 && (allowed & kFlag[button]);
-}
-
-void Hover(HWND root, const Hit& hit) {
-  std::vector<HWND> levels = Levels(root);
-  HWND menu = levels[hit.level];
-  if (!hit.item || (hit.level == 0 && IsTitleButton(root))) return;
-  auto item = ItemCopy(menu, *hit.item);
-  if (!item) return;
-  if (levels.size() > hit.level + 1 && levels[hit.level + 1] == item->submenu) {
-    SelectItem(menu, hit.item);
-    CloseLevelsAfter(root, hit.level + 1);
-    return;
-  }
-  bool barWasOpen = hit.level == 0 && IsBar(root) && levels.size() > 1;
-  CloseLevelsAfter(root, hit.level);
-  if (!IsSelectable(*item)) return;
-  bool opens =
-      item->submenu && !IsConditional(item->submenu) && (hit.level > 0 || !IsBar(root) || barWasOpen);
-  if (opens) {
-    OpenSubmenu(root, menu, *hit.item, false);
-  } else {
-    SelectItem(menu, hit.item);
-  }
-}
-
-void ButtonDown(HWND root, const std::optional<Hit>& hit, ULONG button) {
-  if (!hit) {
-    EndSession(root);  // a click outside the menus closes them and goes no further
-    return;
-  }
-  if (!ButtonAllowed(root, button)) return;
-  if (Session* s = SessionOf(root)) s->buttonHeld = true;
-  HWND menu = Levels(root)[hit->level];
-  if (hit->level == 0 && IsTitleButton(root)) {
-    EndSession(root);  // the button closes what it opened
-    return;
-  }
-  if (!hit->item) return;
-  auto item = ItemCopy(menu, *hit->item);
-  if (item && item->submenu && (!IsConditional(item->submenu) || hit->onArrow)) {
-    OpenSubmenu(root, menu, *hit->item, false);
-  } else {
-    CloseLevelsAfter(root, hit->level);
-    SelectItem(menu, hit->item);
-  }
-}
-
-void ButtonUp(HWND root, const std::optional<Hit>& hit, ULONG button) {
-  Session* s = SessionOf(root);
-  if (!s || !ButtonAllowed(root, button)) return;
-  bool held = s->buttonHeld;
-  s->buttonHeld = false;
-  if (!held || !hit || !hit->item || (hit->level == 0 && IsTitleButton(root))) return;
-  Activate(root, Levels(root)[hit->level], *hit->item, true, hit->onArrow);
-}
-
-// A click on a title-bar button or an action bar that is not yet in menu mode.
-void StartFromClick(HWND hwnd, POINTL local) {
-  if (IsVertical(hwnd)) return;
-  StartSession(hwnd, false, 0);
-  if (Session* s = SessionOf(hwnd)) s->buttonHeld = true;
-  if (IsTitleButton(hwnd)) {
-    OpenSubmenu(hwnd, hwnd, 0, false);
-    return;
-  }
-  bool onArrow = false;
-  auto index = HitItem(hwnd, local, &onArrow);
-  auto item = index ? ItemCopy(hwnd, *index) : std::nullopt;
-  if (item && item->submenu) {
-    OpenSubmenu(hwnd, hwnd, *index, false);
-  } else if (index) {
-    SelectItem(hwnd, index);
-  }
-}
-
-}  // namespace
-
-bool InSession(HWND hwnd) {
-  return RootOf(hwnd) != NULLHANDLE;
-}
-
-std::optional<size_t> SelectedItem(HWND hwnd) {
-  Menu* m = MenuOf(hwnd);
-  if (!m) return std::nullopt;
-  for (size_t i = 0; i < m->items.size(); ++i) {
-    if (m->items[i].attributes & MIA_HILITED) return i;
-  }
-  return std::nullopt;
-}
-
-void SelectItem(HWND hwnd, std::optional<size_t> index) {
-  std::optional<size_t> old = SelectedItem(hwnd);
-  Menu* m = MenuOf(hwnd);
-  if (!m || old == index || (index && *index >= m->items.size())) return;
-  if (old) {
-    m->items[*old].attributes &= ~MIA_HILITED;
-    InvalidateItem(hwnd, *old);
-  }
-  if (!index) return;
-  m = MenuOf(hwnd);
-  m->items[*index].attributes |= MIA_HILITED;
-  USHORT id = m->items[*index].id;
-  InvalidateItem(hwnd, *index);
-  Notify(hwnd, WM_MENUSELECT, MPFROM2SHORT(id, FALSE), MPFROMHWND(hwnd));
 }
 
 void StartSession(HWND root, bool popup, ULONG popupFlags) {
@@ -484,59 +276,14 @@ void EndSession(HWND root) {
     m->sessionRoot = NULLHANDLE;
   }
   WinInvalidateRect(root, nullptr, FALSE);
-  // The focus goes back where it was; if that window is gone, to the window the commands go to.
+  // The focus goes back where it was; if that window is gone, or was a menu that has closed since,
+  // to the window the commands go to.
   if (WinQueryFocus(HWND_DESKTOP) == root) {
-    HWND back =
-        WinIsWindow(NULLHANDLE, focusBefore) && focusBefore != root ? focusBefore : CommandTarget(root);
+    bool usable = WinIsWindow(NULLHANDLE, focusBefore) && focusBefore != root && !MenuOf(focusBefore);
+    HWND back = usable ? focusBefore : CommandTarget(root);
     WinSetFocus(HWND_DESKTOP, back);
   }
   Notify(root, WM_MENUEND, MPFROMSHORT(WindowId(root)), MPFROMHWND(root));
-}
-
-bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  HWND root = RootOf(hwnd);
-  Session* s = SessionOf(root);
-  if (!s) return false;
-  USHORT flags = SHORT1FROMMP(mp1);
-  USHORT character = SHORT1FROMMP(mp2), vkey = SHORT2FROMMP(mp2);
-  if (flags & KC_KEYUP) return true;
-  bool virtualKey = flags & KC_VIRTUALKEY;
-  if (s->popup && !(s->popupFlags & PU_KEYBOARD) && !(virtualKey && vkey == VK_ESC)) return true;
-  HWND menu = s->levels.back();
-  if (virtualKey && vkey == VK_ESC) {
-    Escape(root);
-  } else if (virtualKey && vkey != VK_SPACE) {
-    if (IsVertical(menu)) {
-      VerticalKey(root, menu, vkey);
-    } else {
-      TopKey(root, vkey);
-    }
-  } else if ((flags & KC_CHAR) && !(flags & KC_CTRL) && !Mnemonic(root, menu, character)) {
-    WinAlarm(HWND_DESKTOP, WA_WARNING);
-  }
-  return true;  // in menu mode every key is the menu's
-}
-
-void SessionMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
-  POINTL local{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-  HWND root = RootOf(hwnd);
-  bool down = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||
-              msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DBLCLK || msg == WM_BUTTON3DBLCLK;
-  ULONG button = msg == WM_MOUSEMOVE ? 0 : (msg - WM_BUTTON1DOWN) / 3 + 1;
-  if (!root) {
-    if (down && button == 1) StartFromClick(hwnd, local);
-    return;
-  }
-  POINTL desktop = local;
-  WinMapWindowPoints(hwnd, HWND_DESKTOP, &desktop, 1);
-  std::optional<Hit> hit = HitSession(root, desktop);
-  if (msg == WM_MOUSEMOVE) {
-    if (hit) Hover(root, *hit);
-  } else if (down) {
-    ButtonDown(root, hit, button);
-  } else {
-    ButtonUp(root, hit, button);
-  }
 }
 
 void SessionLostFocus(HWND root, HWND newFocus) {

@@ -12,29 +12,12 @@ namespace pm::win {
 namespace {
 
 // Threads without a queue still need to be woken when their cross-thread send is answered.
-struct ThreadWaker {
-  int fd = -1;
-  ~ThreadWaker() {
-    if (fd >= 0) close(fd);
-  }
-};
-thread_local ThreadWaker tlsWaker;
+thread_local std::shared_ptr<Waker> tlsWaker;
 
-int ThreadWakeFd() {
-  if (Queue* q = CurrentQueue()) return q->wakeFd;
-  if (tlsWaker.fd < 0) tlsWaker.fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  return tlsWaker.fd;
-}
-
-void Drain(int fd) {
-  uint64_t value;
-  while (read(fd, &value, sizeof value) > 0) {
-  }
-}
-
-void Signal(int fd) {
-  uint64_t one = 1;
-  if (fd >= 0) (void)!write(fd, &one, sizeof one);
+std::shared_ptr<Waker> ThreadWaker() {
+  if (Queue* q = CurrentQueue()) return q->waker;
+  if (!tlsWaker) tlsWaker = std::make_shared<Waker>();
+  return tlsWaker;
 }
 
 // poll() is a cancellation point: a killed thread leaves here and unwinds.
@@ -51,7 +34,7 @@ struct AnswerOnExit {
     Guard lock(S().mutex);
     message->result = result;
     message->done = true;
-    if (!message->abandoned) Signal(message->wakeFd);
+    if (!message->abandoned && message->waker) message->waker->Signal();
   }
 };
 
@@ -89,7 +72,6 @@ struct WithdrawOnExit {
       if (message->done) return;
       if (!message->started) {
         message->abandoned = true;
-        message->wakeFd = -1;
         for (Queue* q : S().queues) {
           auto& sent = q->sent;
           sent.erase(std::remove(sent.begin(), sent.end(), message), sent.end());
@@ -99,20 +81,20 @@ struct WithdrawOnExit {
     }
     Queue* self = CurrentQueue();
     for (;;) {
-      Drain(message->wakeFd);
+      uint64_t seen = message->waker->Generation();
       {
         Guard lock(S().mutex);
         if (message->done) return;
       }
       if (self && ProcessOneSent(self)) continue;
-      WaitOn(message->wakeFd, -1, -1);
+      message->waker->WaitForChange(seen);
     }
   }
 };
 
 MRESULT SendAcross(Queue* target, std::shared_ptr<SentMessage> m) {
   Queue* self = CurrentQueue();
-  m->wakeFd = ThreadWakeFd();
+  m->waker = ThreadWaker();
   {
     Guard lock(S().mutex);
     auto& queues = S().queues;
@@ -122,7 +104,7 @@ MRESULT SendAcross(Queue* target, std::shared_ptr<SentMessage> m) {
   }
   WithdrawOnExit withdraw{m};
   for (;;) {
-    Drain(m->wakeFd);
+    uint64_t seen = m->waker->Generation();
     {
       Guard lock(S().mutex);
       if (m->done) return m->result;
@@ -130,7 +112,7 @@ MRESULT SendAcross(Queue* target, std::shared_ptr<SentMessage> m) {
     // While waiting, this thread answers what others send to it, so that two threads sending
     // to each other never deadlock.
     if (self && ProcessOneSent(self)) continue;
-    WaitOn(m->wakeFd, -1, -1);
+    m->waker->WaitForChange(seen);
   }
 }
 
@@ -208,7 +190,7 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
   static std::once_flag listening;
   std::call_once(listening, [] { clock::AddListener(WakeAllQueues); });
   for (;;) {
-    Drain(q->wakeFd);
+    q->waker->DrainFd();
     while (ProcessOneSent(q)) {
     }
     PumpDriverInput();
@@ -259,7 +241,7 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
     display::Driver* driver = display::Current();
     if (driver) driver->Flush();
     if (pollDriver && driver && driver->EventsPending()) continue;
-    WaitOn(q->wakeFd, pollDriver && driver ? driver->EventFd() : -1, timeout);
+    WaitOn(q->waker->Fd(), pollDriver && driver ? driver->EventFd() : -1, timeout);
   }
 }
 

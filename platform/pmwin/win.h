@@ -81,6 +81,28 @@ struct Window {
   RECTL dirty{};
 };
 
+// Wakes a thread that waits for messages: a counter under a condition for threads that wait
+// for an answer (a condition wait is where a killed thread is best released), and an eventfd
+// for a message loop that waits on its queue and the display at once.
+class Waker {
+ public:
+  Waker();
+  ~Waker();
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
+  void Signal();
+  uint64_t Generation();
+  void WaitForChange(uint64_t seen);  // a cancellation point
+  int Fd() const { return fd_; }
+  void DrainFd();
+
+ private:
+  std::mutex mutex_;
+  pthread_cond_t changed_ = PTHREAD_COND_INITIALIZER;
+  uint64_t generation_ = 0;
+  int fd_ = -1;
+};
+
 struct SentMessage {
   HWND hwnd;
   ULONG msg;
@@ -90,7 +112,7 @@ struct SentMessage {
   bool started = false;
   bool done = false;
   bool abandoned = false;  // the sender was killed while waiting
-  int wakeFd = -1;         // the sender's wake-up descriptor
+  std::shared_ptr<Waker> waker;  // the sender's
 };
 
 struct Queue {
@@ -98,7 +120,7 @@ struct Queue {
   HAB hab = NULLHANDLE;
   TID tid = 0;
   pthread_t thread{};
-  int wakeFd = -1;  // eventfd: written whenever something arrives for this queue
+  std::shared_ptr<Waker> waker;  // signalled whenever something arrives for this queue
   std::deque<QMSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quitPosted = false;

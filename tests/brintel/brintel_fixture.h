@@ -67,8 +67,8 @@ class BrintelTest : public testing::Test {
     HWND frame = WinCreateWindow(HWND_DESKTOP, className, "Quorvel", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
                                  &fcd, nullptr);
     EXPECT_NE(frame, NULLHANDLE);
-    client = WinCreateWindow(frame, "Client", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT, nullptr,
-                             nullptr);
+    client = WinCreateWindow(frame, "Client", "", WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, FID_CLIENT,
+                             nullptr, nullptr);
     EXPECT_NE(client, NULLHANDLE);
     WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     return frame;
@@ -83,13 +83,6 @@ class BrintelTest : public testing::Test {
 
   static ULONG Slot(HWND frame, ULONG index, ULONG value) {
     return LONGFROMMR(WinSendMsg(frame, WM_USER, MPFROMSHORT(index), MPFROMLONG(value)));
-  }
-
-  // The line's fields, labels and value fields alternating, from the left.
-  static std::vector<HWND> Fields(HWND line) {
-    std::vector<HWND> fields;
-    for (HWND f = WinQueryWindow(line, QW_BOTTOM); f; f = WinQueryWindow(f, QW_PREV)) fields.push_back(f);
-    return fields;
   }
 
   static std::string Text(HWND hwnd) {

@@ -2,6 +2,7 @@
 // rectangles, tracking limits, the pairs of the information line and a field's text position.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dillayout.h"
@@ -85,7 +86,10 @@ TEST_P(PlaceDilTest, LineTakesItsBandFromTheClient) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, PlaceDilTest,
                          testing::Values(DilCase{false, {4, 10, 200, 20}, {4, 30, 200, 30}},
-                                         DilCase{true, {4, 40, 200, 20}, {4, 10, 200, 30}}));
+                                         DilCase{true, {4, 40, 200, 20}, {4, 10, 200, 30}}),
+                         [](const testing::TestParamInfo<DilCase>& info) {
+                           return info.param.top ? "Top" : "Bottom";
+                         });
 
 // Puts buttons of the given sides and widths on a title bar, in entry order.
 std::vector<SWP> PlaceButtons(SWP titleBar, std::vector<std::pair<ULONG, LONG>> buttons) {
@@ -175,6 +179,7 @@ TEST(DilGeometryTest, HeightsFollowTheFont) {
 }
 
 struct Pairs {
+  const char* name;
   LONG cx;
   std::vector<DilPairSize> sizes;
   std::vector<DilPairPlace> places;
@@ -198,15 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
     Widths, DilPairsTest,
     testing::Values(
         // The calculator's single flexible pair spans from 8 to cx - 8.
-        Pairs{300, {{0, -1}}, {{8, 8, 284}}},
+        Pairs{"SingleFlexible", 300, {{0, -1}}, {{8, 8, 284}}},
         // Fixed 10, flexible at least 5, flexible: 8 + 70 + 8 + 8 + 8 = 102 taken, 198 shared.
-        Pairs{300, {{0, 10}, {0, -5}, {0, 0}}, {{8, 8, 70}, {86, 86, 99}, {193, 193, 99}}},
+        Pairs{"FixedAndShared", 300, {{0, 10}, {0, -5}, {0, 0}}, {{8, 8, 70}, {86, 86, 99}, {193, 193, 99}}},
         // No room left: the second keeps 5 characters, the third shrinks to nothing.
-        Pairs{100, {{0, 10}, {0, -5}, {0, 0}}, {{8, 8, 70}, {86, 86, 35}, {129, 129, 0}}},
+        Pairs{"NoRoomLeft", 100, {{0, 10}, {0, -5}, {0, 0}}, {{8, 8, 70}, {86, 86, 35}, {129, 129, 0}}},
         // A label with a width is followed by a gap of 5; an empty one takes no room at all.
-        Pairs{200, {{30, 4}, {0, 2}}, {{8, 43, 28}, {79, 79, 14}}},
+        Pairs{"Labels", 200, {{30, 4}, {0, 2}}, {{8, 43, 28}, {79, 79, 14}}},
         // Three pixels shared by two: each gets one.
-        Pairs{105, {{0, 10}, {0, 0}, {0, 0}}, {{8, 8, 70}, {86, 86, 1}, {95, 95, 1}}}));
+        Pairs{"TruncatedShare", 105, {{0, 10}, {0, 0}, {0, 0}}, {{8, 8, 70}, {86, 86, 1}, {95, 95, 1}}}),
+    [](const testing::TestParamInfo<Pairs>& info) { return std::string(info.param.name); });
 
 TEST(FieldTextTest, AlignmentBitsPlaceTheText) {
   EXPECT_EQ(FieldTextX(DILF_CENTER, 100, 40), 30);

@@ -39,10 +39,7 @@ class ClipboardTest : public WinTest {
 };
 
 TEST_F(ClipboardTest, TextRoundTripsIntactThroughTheDriver) {
-  const char* samples[] = {"42",
-                           "Gr\xC3\xBC\xC3\x9F"
-                           "e, \xE4\xB8\x96\xE7\x95\x8C \xF0\x9F\x98\x80",
-                           "", "two\nlines"};
+  const char* samples[] = {"42", "Gr\u00FC\u00DFe, \u4E16\u754C \U0001F600", "", "two\nlines"};
   for (const char* sample : samples) {
     Put(sample);
     EXPECT_EQ(Get(), sample);

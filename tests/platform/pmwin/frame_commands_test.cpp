@@ -178,6 +178,23 @@ TEST_F(FrameCommandsTest, ActivationGivesTheFocusBackToTheWindowThatHadItLast) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), clientA);
 }
 
+TEST_F(FrameCommandsTest, ShellPositionAndTaskListEntryFromTheFlags) {
+  FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_SHELLPOSITION | FCF_TASKLIST, NULLHANDLE, 0};
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Listed", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, &fcd,
+                               nullptr);
+  ASSERT_NE(frame, NULLHANDLE);
+  HSWITCH entry = WinQuerySwitchHandle(frame, 0);
+  ASSERT_NE(entry, NULLHANDLE);
+  SWCNTRL control{};
+  ASSERT_EQ(WinQuerySwitchEntry(entry, &control), 0u);
+  EXPECT_STREQ(control.szSwtitle, "Listed");
+  SWP suggested{};
+  WinQueryTaskSizePos(hab, 0, &suggested);
+  EXPECT_EQ(BoxOf(frame), (Box{suggested.x, suggested.y, suggested.cx, suggested.cy}));
+  WinDestroyWindow(frame);
+  EXPECT_EQ(WinQuerySwitchHandle(frame, 0), NULLHANDLE);
+}
+
 TEST_F(FrameCommandsTest, TheFramesTextIsTheTitleBarsText) {
   HWND frame = Frame(FCF_TITLEBAR, 0, 0, 100, 60);
   WinSetWindowText(frame, "Quite another title");

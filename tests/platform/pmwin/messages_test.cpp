@@ -88,7 +88,9 @@ TEST_F(MessagesTest, KilledSenderIsReleasedWithoutDeadlockOrLeak) {
   // The owner never reads its queue, so the send stays unanswered until the sender is killed.
   ASSERT_TRUE(WaitFor([&] { return state.sending.load(); }));
   ASSERT_EQ(DosKillThread(tid), 0u);
-  ASSERT_EQ(DosWaitThread(&tid, DCWW_WAIT), 0u);
+  // Waiting finds the thread ending or already gone.
+  APIRET waited = DosWaitThread(&tid, DCWW_WAIT);
+  ASSERT_TRUE(waited == NO_ERROR || waited == ERROR_INVALID_THREADID) << waited;
   EXPECT_EQ(state.alive.load(), 0);
   // The withdrawn message never reaches the window, and the owner's loop still works.
   PmTestPumpMessages();

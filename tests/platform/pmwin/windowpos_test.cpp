@@ -59,7 +59,11 @@ TEST_F(WindowPosTest, RoundTripKeepsPlaceSizeAndFontsAndColoursByWindowId) {
   WinQueryPresParam(field2, PP_FONTNAMESIZE, 0, nullptr, sizeof buffer, buffer, QPF_NOINHERIT);
   EXPECT_STREQ(buffer, font);
   EXPECT_EQ(WinQueryPresParam(field2, PP_USER, 0, nullptr, sizeof handle, &handle, QPF_NOINHERIT), 0u);
-  EXPECT_EQ(Spy::Get().Count(field2, WM_PRESPARAMCHANGED), 1u);
+  int fontChanges = 0;
+  for (const SpyRecord& r : Spy::Get().records) {
+    if (r.hwnd == field2 && r.msg == WM_PRESPARAMCHANGED && LONGFROMMP(r.mp1) == PP_FONTNAMESIZE) ++fontChanges;
+  }
+  EXPECT_EQ(fontChanges, 1);  // the field is told, so that it can size itself from the font
 }
 
 TEST_F(WindowPosTest, MinimisedFrameIsStoredWithItsRestorePlace) {

@@ -89,9 +89,7 @@ TEST_F(DemoOnX, TypedTextArrivesInTheFieldAndIsCopiedToTheClipboard) {
 
 TEST_F(DemoOnX, TextCopiedInAnotherProgramIsPastedWithShiftInsert) {
   StartDemo();
-  const std::string text =
-      "pasted \xE2\x9C\x93 Gr\xC3\xBC\xC3\x9F"
-      "e";
+  const std::string text = "pasted \u2713 Gr\u00FC\u00DFe";
   ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, text, true).finished);
   ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == text; }));
   Type("at ");

@@ -284,18 +284,13 @@ TEST_F(DriverOnX, TheClipboardIsSharedWithOtherProgramsInUtf8) {
   // Ours, served while the message loop runs: as UTF-8, and as Latin-1 to those who ask for STRING.
   PVOID block;
   ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 64, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE), 0u);
-  strcpy(static_cast<char*>(block),
-         "Gr\xC3\xBC\xC3\x9F"
-         "e \xE2\x9C\x93");
+  strcpy(static_cast<char*>(block), "Gr\u00FC\u00DFe \u2713");
   ASSERT_TRUE(WinEmptyClipbrd(hab_));
   ASSERT_TRUE(WinSetClipbrdData(hab_, reinterpret_cast<uintptr_t>(block), CF_TEXT, CFI_POINTER));
   ASSERT_TRUE(WinCloseClipbrd(hab_));
-  EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o"}).out,
-            "Gr\xC3\xBC\xC3\x9F"
-            "e \xE2\x9C\x93");
+  EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o"}).out, "Gr\u00FC\u00DFe \u2713");
   EXPECT_EQ(ToolWhilePumping({"xclip", "-selection", "clipboard", "-o", "-t", "STRING"}).out,
-            "Gr\xFC\xDF"
-            "e ?");
+            std::string("Gr\xFC\xDF") + "e ?");  // Latin-1 bytes, and '?' for what Latin-1 lacks
   EXPECT_TRUE(WinQueryClipbrdFmtInfo(hab_, CF_TEXT, &info));
 
   // Emptying empties it for everybody.
