@@ -233,7 +233,7 @@ FRAMESLOTS* FrameSlotsOf(HWND frame) {
   return SlotsOf(frame);
 }
 
-// Until the title-bar button's own handling arrives, it is the system push button.
+// A title-bar button is a system push button; its frame places it by its slot entry.
 MRESULT EXPENTRY TitleBarButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return PassOn(FetchSystemProc(gButtonProc, hwnd, WC_BUTTON), hwnd, msg, mp1, mp2);
 }

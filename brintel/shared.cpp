@@ -59,16 +59,22 @@ void Repair(SharedData* data) {
   data->cProcesses = std::min(data->cProcesses, kMaxProcesses);
 }
 
+bool IsCounted(const SharedData* data, PID pid) {
+  for (ULONG i = 0; i < data->cProcesses; ++i) {
+    if (data->processes[i] == pid) return true;
+  }
+  return false;
+}
+
 void CountIn(SharedData* data) {
   pm::shared::Lock lock(&data->mutex);
   if (!lock) return;
   if (lock.Recovered()) Repair(data);
   const PID self = static_cast<PID>(getpid());
+  if (IsCounted(data, self)) return;
   ULONG kept = 0;
   for (ULONG i = 0; i < data->cProcesses; ++i) {
-    PID pid = data->processes[i];
-    if (pid == self) return;
-    if (Alive(pid)) data->processes[kept++] = pid;
+    if (Alive(data->processes[i])) data->processes[kept++] = data->processes[i];
   }
   if (kept == 0) SetInitialValues(data);
   if (kept < kMaxProcesses) data->processes[kept++] = self;

@@ -114,7 +114,9 @@ bool FocusInside(HWND dialog) {
 
 }  // namespace
 
-bool IsDialog(HWND hwnd) { return Snapshot(hwnd).has_value(); }
+bool IsDialog(HWND hwnd) {
+  return Snapshot(hwnd).has_value();
+}
 
 // ---- Building dialogs ----------------------------------------------------------------------------------
 

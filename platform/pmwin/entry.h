@@ -25,6 +25,9 @@ void RegisterEntryFieldClass(HAB hab);
 
 inline constexpr const char* kEntryFieldClass = "#6";
 
+// The font a window draws with: its own or inherited presentation parameter, "" for the default.
+std::string WindowFontName(HWND hwnd);
+
 // ---- Text in characters --------------------------------------------------------------------------
 
 std::u32string DecodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD

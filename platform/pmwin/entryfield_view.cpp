@@ -2,19 +2,21 @@
 #include <pm/pmgpi.h>
 
 #include "pmwin/entry.h"
+#include "pmwin/frame.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace pm::win {
-namespace {
 
-std::string FontOf(HWND hwnd) {
+std::string WindowFontName(HWND hwnd) {
   Guard lock(S().mutex);
   Window* w = Find(hwnd);
   return w ? EffectiveFontLocked(w) : std::string();
 }
+
+namespace {
 
 RECTL TextArea(HWND hwnd, ULONG style) {
   RECTL r{};
@@ -28,16 +30,6 @@ RECTL TextArea(HWND hwnd, ULONG style) {
   if (r.xRight < r.xLeft) r.xRight = r.xLeft;
   if (r.yTop < r.yBottom) r.yTop = r.yBottom;
   return r;
-}
-
-// A colour from the presentation parameters (an RGB value, or an index turned into RGB), else the
-// system colour given.
-LONG PresColor(HWND hwnd, ULONG rgbId, ULONG indexId, LONG fallback) {
-  ULONG rgb = 0;
-  if (WinQueryPresParam(hwnd, rgbId, indexId, nullptr, sizeof rgb, &rgb, QPF_ID2COLORINDEX) == sizeof rgb) {
-    return static_cast<LONG>(rgb & 0xFFFFFF);
-  }
-  return fallback;
 }
 
 struct Colors {
@@ -101,7 +93,7 @@ void PaintCaret(HPS hps, EntryField& f, const EntryView& v, LONG baseline, LONG 
 
 EntryView MakeEntryView(HWND hwnd, EntryField& f) {
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-  f.metrics.SetFont(FontOf(hwnd));
+  f.metrics.SetFont(WindowFontName(hwnd));
   EntryView v;
   v.area = TextArea(hwnd, style);
   v.edges = &f.metrics.Edges(f.model.text);

@@ -3,6 +3,7 @@
 
 #include "pmgpi/gpi.h"
 #include "pmwin/entry.h"
+#include "pmwin/frame.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -165,26 +166,12 @@ std::vector<uint32_t> IconImage(Icon icon) {
 
 // ---- The body window ---------------------------------------------------------------------------------
 
-std::string FontOf(HWND hwnd) {
-  Guard lock(S().mutex);
-  Window* w = Find(hwnd);
-  return w ? EffectiveFontLocked(w) : std::string();
-}
-
 std::string TextOf(HWND hwnd) {
   LONG n = WinQueryWindowTextLength(hwnd);
   std::string text(static_cast<size_t>(n) + 1, '\0');
   WinQueryWindowText(hwnd, n + 1, text.data());
   text.resize(strlen(text.c_str()));
   return text;
-}
-
-LONG PresColor(HWND hwnd, ULONG rgbId, ULONG indexId, LONG fallback) {
-  ULONG rgb = 0;
-  if (WinQueryPresParam(hwnd, rgbId, indexId, nullptr, sizeof rgb, &rgb, QPF_ID2COLORINDEX) == sizeof rgb) {
-    return static_cast<LONG>(rgb & 0xFFFFFF);
-  }
-  return fallback;
 }
 
 void PaintBody(HWND hwnd) {
@@ -202,7 +189,7 @@ void PaintBody(HWND hwnd) {
     gpi::DrawImage(hps, image.data(), kIconSize, kIconSize, 0, r.yTop - kIconSize);
     left = kIconSize + kIconGap;
   }
-  std::string font = FontOf(hwnd);
+  std::string font = WindowFontName(hwnd);
   FONTMETRICS fm{};
   GpiQueryFontMetrics(hps, sizeof fm, &fm);
   GpiSetColor(hps, PresColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT));
@@ -297,7 +284,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   if (!dialog) return MBID_ERROR;
 
   // The layout, in pixels of the font the body will have.
-  std::string font = FontOf(dialog);
+  std::string font = WindowFontName(dialog);
   FONTMETRICS fm{};
   if (!pm::gpi::QueryFontMetrics(font, &fm)) pm::gpi::QueryFontMetrics(pm::gpi::DefaultFont(), &fm);
   std::vector<std::string> lines = WrapText(font, text, kWrapWidth);

@@ -101,7 +101,7 @@ bool X11Driver::QueryClipboardText(std::string* utf8) {
   std::vector<unsigned char> data;
   Atom type = None;
   for (Atom target : {atoms_.utf8String, atoms_.textPlainUtf8}) {
-    if (Convert(target, &data, &type) && type != atoms_.incr) {
+    if (Convert(target, &data, &type)) {
       *utf8 = TextOf(data);
       return true;
     }
@@ -170,6 +170,7 @@ bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* typ
   *type = actualType;
   if (actualType == atoms_.incr) {
     XFree(bytes);
+    *type = target;
     return ReadIncrementally(data);
   }
   size_t unit = format == 32 ? sizeof(long) : format / 8;

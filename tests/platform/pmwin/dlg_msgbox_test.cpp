@@ -103,7 +103,9 @@ struct KeyCase {
   ULONG expected;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MessageBoxKeysTest : public MessageBoxTest, public testing::WithParamInterface<KeyCase> {};
 

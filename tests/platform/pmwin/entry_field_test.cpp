@@ -236,7 +236,9 @@ struct EditCase {
   int expFirst, expAfter;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EntryKeysTest : public EntryTest, public testing::WithParamInterface<EditCase> {};
 

@@ -1,4 +1,6 @@
 // What a frame does with system commands, frame keys, accelerators, activation and its text.
+#include <thread>
+
 #include "frame_fixture.h"
 
 namespace frametest {
@@ -193,6 +195,23 @@ TEST_F(FrameCommandsTest, ShellPositionAndTaskListEntryFromTheFlags) {
   EXPECT_EQ(BoxOf(frame), (Box{suggested.x, suggested.y, suggested.cx, suggested.cy}));
   WinDestroyWindow(frame);
   EXPECT_EQ(WinQuerySwitchHandle(frame, 0), NULLHANDLE);
+}
+
+TEST_F(FrameCommandsTest, AnotherThreadRetitlesAndMinimisesTheFrame) {
+  HWND frame = Frame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON, 0, 0, 200, 100);
+  std::thread worker([frame] {
+    WinSetWindowText(frame, "Busy");
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+    WinPostMsg(frame, WM_NULL, MPVOID, MPVOID);  // wakes the loop below once both are done
+  });
+  QMSG q;
+  while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0) && !(q.hwnd == frame && q.msg == WM_NULL))
+    WinDispatchMsg(hab, &q);
+  worker.join();
+  char text[16];
+  WinQueryWindowText(WinWindowFromID(frame, FID_TITLEBAR), sizeof text, text);
+  EXPECT_STREQ(text, "Busy");
+  EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
 }
 
 TEST_F(FrameCommandsTest, TheFramesTextIsTheTitleBarsText) {
