@@ -107,13 +107,9 @@ Result OnPaint(HWND frame) {
   FillRgb(hps, rect, PresColor(frame, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
   FrameMetrics m = QueryFrameMetrics(frame);
   if (m.cxBorder == 1) {
-    WinDrawBorder(hps, &rect, 1, 1, PresColor(frame, PP_BORDERCOLOR, PP_BORDERCOLORINDEX, SYSCLR_WINDOWFRAME),
-                  0, DB_STANDARD);
+    WinDrawBorder(hps, &rect, 1, 1, WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOWFRAME, 0), 0, DB_STANDARD);
   } else if (m.cxBorder > 1) {
-    bool active = WinQueryActiveWindow(HWND_DESKTOP) == frame;
-    LONG band = PresColor(frame, active ? PP_ACTIVECOLOR : PP_INACTIVECOLOR,
-                          active ? PP_ACTIVECOLORINDEX : PP_INACTIVECOLORINDEX,
-                          active ? SYSCLR_ACTIVEBORDER : SYSCLR_INACTIVEBORDER);
+    LONG band = PresColor(frame, PP_BORDERCOLOR, PP_BORDERCOLORINDEX, SYSCLR_ACTIVEBORDER);
     WinDrawBorder(hps, &rect, m.cxBorder, m.cyBorder, band, 0, DB_STANDARD);
     WinDrawBorder(hps, &rect, 1, 1, 0, 0, DB_RAISED);
     RECTL inner{rect.xLeft + m.cxBorder - 1, rect.yBottom + m.cyBorder - 1, rect.xRight - m.cxBorder + 1,
@@ -122,19 +118,6 @@ Result OnPaint(HWND frame) {
   }
   WinEndPaint(hps);
   return MRFROMLONG(0);
-}
-
-// The sizing border shows whether the frame is active: only its four bands need painting again.
-void InvalidateBorder(HWND frame) {
-  FrameMetrics m = QueryFrameMetrics(frame);
-  if (m.cxBorder <= 1) return;
-  RECTL r;
-  WinQueryWindowRect(frame, &r);
-  RECTL bands[] = {{r.xLeft, r.yBottom, r.xRight, r.yBottom + m.cyBorder},
-                   {r.xLeft, r.yTop - m.cyBorder, r.xRight, r.yTop},
-                   {r.xLeft, r.yBottom, r.xLeft + m.cxBorder, r.yTop},
-                   {r.xRight - m.cxBorder, r.yBottom, r.xRight, r.yTop}};
-  for (RECTL& band : bands) WinInvalidateRect(frame, &band, FALSE);
 }
 
 // The TF_* edges that a press at (x, y) would size; corners reach a title bar's height along the edges.
@@ -241,7 +224,10 @@ Result OnSysCommand(HWND frame, USHORT command) {
   switch (command) {
     case SC_CLOSE: WinSendMsg(frame, WM_CLOSE, MPVOID, MPVOID); break;
     case SC_MINIMIZE: ChangeState(frame, SWP_MINIMIZE); break;
-    case SC_MAXIMIZE: ChangeState(frame, SWP_MAXIMIZE); break;
+    case SC_MAXIMIZE:
+      if (FrameData* data = DataOf(frame); data && (data->flags & FCF_MAXBUTTON))
+        ChangeState(frame, SWP_MAXIMIZE);
+      break;
     case SC_RESTORE:
       if (style & (WS_MINIMIZED | WS_MAXIMIZED)) ChangeState(frame, SWP_RESTORE | SWP_SHOW);
       break;
@@ -290,7 +276,6 @@ Result OnActivate(HWND frame, MPARAM mp1, MPARAM mp2) {
   if (HWND titleBar = WinWindowFromID(frame, FID_TITLEBAR)) {
     WinSendMsg(titleBar, TBM_SETHILITE, MPFROMSHORT(active), MPVOID);
   }
-  InvalidateBorder(frame);
   if (active) PassFocusOn(frame);
   if (HWND client = Client(frame)) WinSendMsg(client, WM_ACTIVATE, mp1, mp2);
   return MRFROMLONG(0);

@@ -87,7 +87,7 @@ HMODULE ResolveResourceModule(HMODULE hmod, const void* caller);  // NULLHANDLE:
 HPOINTER LoadProgramPointer(ULONG id);                            // a pointer of the program's resources
 
 // Minimising, maximising and restoring (frame_minmax.cpp).
-std::optional<MRESULT> MinMaxFrameMsg(HWND frame, PSWP swp);
+MRESULT MinMaxFrameMsg(HWND frame, PSWP swp);
 void AdjustFramePos(HWND frame, PSWP swp);  // WM_ADJUSTWINDOWPOS: asks WM_MINMAXFRAME on state changes
 void SetMinMaxButtonsState(HWND frame);     // the buttons follow the frame's state
 

@@ -47,7 +47,7 @@ void AdjustFramePos(HWND frame, PSWP swp) {
   SetMinMaxButtonsState(frame);
 }
 
-std::optional<MRESULT> MinMaxFrameMsg(HWND frame, PSWP swp) {
+MRESULT MinMaxFrameMsg(HWND frame, PSWP swp) {
   if (!swp) return MRFROMLONG(FALSE);
   // SWP_MINIMIZE: the frame keeps its size and place while the desktop shows it minimised.
   if (swp->fl & SWP_MAXIMIZE) {

@@ -4,7 +4,6 @@
 
 #include "pmwin/win.h"
 
-
 namespace pm::win {
 namespace {
 

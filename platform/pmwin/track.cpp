@@ -287,8 +287,10 @@ MRESULT QueryTrackInfoMsg(HWND frame, ULONG fs, PTRACKINFO ti) {
 }
 
 MRESULT TrackFrameMsg(HWND frame, ULONG fs) {
-  if (TrackingInProgress() || (WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED))
+  // A minimised or maximised frame stays where the desktop put it.
+  if (TrackingInProgress() || (WinQueryWindowULong(frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))) {
     return MRFROMLONG(FALSE);
+  }
   TRACKINFO ti{};
   if (!LONGFROMMR(WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(fs), MPFROMP(&ti))))
     return MRFROMLONG(FALSE);

@@ -235,7 +235,8 @@ void SetNoActivate(HWND hwnd, bool noActivate);
 // Pointers other than the system ones: images registered by the resource loader.
 struct PointerImage {
   std::vector<uint32_t> argb;  // rows top to bottom
-  LONG width = 0, height = 0, hotX = 0, hotY = 0;
+  LONG width = 0, height = 0;
+  LONG hotX = 0, hotY = 0;  // the hot spot counted from the top-left pixel, like the rows
 };
 HPOINTER RegisterPointerImage(PointerImage image);
 const PointerImage* FindPointerImage(HPOINTER hptr);

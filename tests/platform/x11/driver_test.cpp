@@ -281,6 +281,20 @@ TEST_F(DriverOnX, TheClipboardIsSharedWithOtherProgramsInUtf8) {
   ASSERT_NE(text, 0u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text)), theirs);
 
+  ASSERT_TRUE(WinCloseClipbrd(hab_));
+
+  // A text larger than one request comes in pieces (INCR).
+  const std::string large = std::string(3 << 20, 'x') + "end";
+  ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, large, true).finished);
+  ASSERT_TRUE(WinOpenClipbrd(hab_));
+  EXPECT_TRUE(xtest::Eventually([&] {
+    uintptr_t data = WinQueryClipbrdData(hab_, CF_TEXT);
+    bool same = data && large == reinterpret_cast<const char*>(data);
+    WinCloseClipbrd(hab_);  // a fresh look each time
+    WinOpenClipbrd(hab_);
+    return same;
+  }));
+
   // Ours, served while the message loop runs: as UTF-8, and as Latin-1 to those who ask for STRING.
   PVOID block;
   ASSERT_EQ(DosAllocSharedMem(&block, nullptr, 64, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE), 0u);
