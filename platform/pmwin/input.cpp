@@ -12,8 +12,9 @@ constexpr LONG kDoubleClickDistance = 4;
 
 using display::InputEvent;
 
-void PostTo(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Window* w = Find(hwnd)) PostLocked(w->queue, hwnd, msg, mp1, mp2);
+// Mouse messages carry the event's own desktop position, which WinQueryMsgPos reports.
+void PostTo(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const POINTL* position = nullptr) {
+  if (Window* w = Find(hwnd)) PostLocked(w->queue, hwnd, msg, mp1, mp2, position);
 }
 
 void RouteKey(const InputEvent& e) {
@@ -69,14 +70,14 @@ void RouteMouse(const InputEvent& e) {
   MPARAM mp1 = MPFROM2SHORT(local.x, local.y);
   MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.shiftState);
   if (e.type == InputEvent::Type::MouseMove) {
-    PostTo(target, WM_MOUSEMOVE, mp1, mp2);
+    PostTo(target, WM_MOUSEMOVE, mp1, mp2, &e.position);
     return;
   }
   if (e.button < 1 || e.button > 3) return;
   ULONG base = WM_BUTTON1DOWN + (e.button - 1) * 3;
   if (!e.pressed) {
-    PostTo(target, base + 1, mp1, mp2);
-    if (e.button == 2) PostTo(target, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0));
+    PostTo(target, base + 1, mp1, mp2, &e.position);
+    if (e.button == 2) PostTo(target, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0), &e.position);
     return;
   }
   clock::Millis now = clock::Now();
@@ -85,12 +86,12 @@ void RouteMouse(const InputEvent& e) {
                      std::labs(e.position.y - s.lastClickPos.y) <= kDoubleClickDistance;
   if (doubleClick) {
     s.lastClickButton = 0;
-    PostTo(target, base + 2, mp1, mp2);
+    PostTo(target, base + 2, mp1, mp2, &e.position);
   } else {
     s.lastClickButton = e.button;
     s.lastClickTime = now;
     s.lastClickPos = e.position;
-    PostTo(target, base, mp1, mp2);
+    PostTo(target, base, mp1, mp2, &e.position);
   }
 }
 

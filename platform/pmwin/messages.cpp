@@ -152,12 +152,13 @@ MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return proc ? proc(hwnd, msg, mp1, mp2) : nullptr;
 }
 
-bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const POINTL* position) {
   if (!q) return false;
   QMSG m{hwnd, msg, mp1, mp2, static_cast<ULONG>(clock::Now()), {0, 0}, 0};
-  if (display::Driver* d = display::Current()) {
-    POINTL p = d->PointerPosition();
-    m.ptl = p;
+  if (position) {
+    m.ptl = *position;
+  } else if (display::Driver* d = display::Current()) {
+    m.ptl = d->PointerPosition();
   }
   q->posted.push_back(m);
   if (msg == WM_QUIT) q->quitPosted = true;

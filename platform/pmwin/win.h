@@ -194,7 +194,7 @@ bool RunOnOwner(HWND hwnd, const std::function<void()>& fn);
 
 // Message machinery.
 MRESULT CallProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // lock not held, owner thread
-bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+bool PostLocked(Queue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const POINTL* position = nullptr);
 // Processes one pending item for the calling thread; returns the message to dispatch when one is due.
 enum class Fetch { Message, Quit, Nothing };
 Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, ULONG last);
