@@ -114,7 +114,9 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->hwnd = hwnd;
     w->cls = cls->second.get();
     w->proc = w->cls->proc;
-    w->style = (flStyle & ~WS_VISIBLE) | (w->cls->style & kStyleFromClass);
+    // WS_VISIBLE stays in the style through WM_CREATE, which may take it away; the window is
+    // shown properly once it has been created.
+    w->style = flStyle | (w->cls->style & kStyleFromClass);
     w->id = id;
     w->parent = hwndParent;
     w->owner = hwndOwner;
@@ -138,14 +140,17 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     WinDestroyWindow(hwnd);
     return NULLHANDLE;
   }
+  bool show;
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
     if (!w) return NULLHANDLE;
     w->created = true;
+    show = w->style & WS_VISIBLE;
+    w->style &= ~WS_VISIBLE;
   }
   if (cx > 0 || cy > 0) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(cx, cy));
-  if (flStyle & WS_VISIBLE) WinShowWindow(hwnd, TRUE);
+  if (show) WinShowWindow(hwnd, TRUE);
   Guard lock(S().mutex);
   return Find(hwnd) ? hwnd : NULLHANDLE;
 }
