@@ -87,9 +87,15 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
 
 BOOL WinSetCapture(HWND, HWND hwnd) {
   pthread_testcancel();
-  Guard lock(S().mutex);
-  if (hwnd && hwnd != HWND_DESKTOP && !Find(hwnd)) return FALSE;
-  S().capture = hwnd == HWND_DESKTOP ? NULLHANDLE : hwnd;
+  HWND top;
+  {
+    Guard lock(S().mutex);
+    if (hwnd && hwnd != HWND_DESKTOP && !Find(hwnd)) return FALSE;
+    S().capture = hwnd == HWND_DESKTOP ? NULLHANDLE : hwnd;
+    top = S().capture ? TopLevelOf(S().capture) : NULLHANDLE;
+  }
+  // The display sends the pointer to the capturing window even outside it.
+  if (pm::display::Driver* d = pm::display::Current()) d->CaptureSurface(top);
   return TRUE;
 }
 

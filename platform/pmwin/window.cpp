@@ -66,7 +66,8 @@ void AttachSurfaceLocked(Window* w) {
   if (w->image || !IsTopLevel(w)) return;
   ResizeImageLocked(w);
   if (display::Driver* d = display::Current()) {
-    d->CreateSurface(w->hwnd, w->cls ? w->cls->surfaceKind : display::SurfaceKind::Frame, w->owner,
+    HWND ownerTop = w->owner && w->owner != HWND_DESKTOP ? TopLevelOf(w->owner) : NULLHANDLE;
+    d->CreateSurface(w->hwnd, w->cls ? w->cls->surfaceKind : display::SurfaceKind::Frame, ownerTop,
                      RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy});
     d->SetSurfaceTitle(w->hwnd, w->text);
   }

@@ -55,20 +55,34 @@ std::string TextOf(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
+Time X11Driver::ServerTime() {
+  // Appending nothing to a property still notifies its window, with the server's time.
+  XChangeProperty(display_, helper_, atoms_.transfer, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent ev;
+  if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev)) return lastTime_;
+  NoteTime(ev.xproperty.time);
+  return ev.xproperty.time;
+}
+
+bool X11Driver::TakeClipboard() {
+  // Taking the selection needs a time later than the present owner's: the time of our last input
+  // event may be older when the program copies on its own.
+  XSetSelectionOwner(display_, atoms_.clipboard, helper_, ServerTime());
+  ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
+  return ownClipboard_;
+}
+
 bool X11Driver::SetClipboardText(const std::string& utf8) {
   Locked lock(this);
-  XSetSelectionOwner(display_, atoms_.clipboard, helper_, lastTime_);
-  ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
   clipboardText_ = utf8;
-  hasClipboardText_ = ownClipboard_;
-  return ownClipboard_;
+  hasClipboardText_ = TakeClipboard();
+  return hasClipboardText_;
 }
 
 void X11Driver::EmptyClipboard() {
   Locked lock(this);
   // Emptying takes the selection with nothing on it, so that other programs' text is gone too.
-  XSetSelectionOwner(display_, atoms_.clipboard, helper_, lastTime_);
-  ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
+  TakeClipboard();
   clipboardText_.clear();
   hasClipboardText_ = false;
 }
@@ -81,7 +95,7 @@ bool X11Driver::ClipboardHasText() {
   ::Window owner = lastOwner_;
   if (xfixesEventBase_ < 0 || otherText_ == OtherText::Unknown)
     owner = XGetSelectionOwner(display_, atoms_.clipboard);
-  if (owner == helper_) return false;  // ours, emptied, and the clearing notice is still on its way
+  if (owner == helper_) return false;  // our own window, with nothing of ours on it
   if (owner != lastOwner_ || otherText_ == OtherText::Unknown) {
     lastOwner_ = owner;
     otherText_ = owner != None && OwnerOffersText() ? OtherText::Yes : OtherText::No;

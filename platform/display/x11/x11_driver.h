@@ -129,6 +129,8 @@ class X11Driver final : public Driver {
   bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out);
   bool ReadIncrementally(std::vector<unsigned char>* data);
   bool OwnerOffersText();
+  Time ServerTime();
+  bool TakeClipboard();
 
   std::mutex mutex_;
   Display* display_;

@@ -20,16 +20,22 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class DemoOnX : public xtest::XvfbTest {
  protected:
-  // Starts pmdemo and waits until its window is on the screen with the keyboard focus.
+  // Starts pmdemo and waits until its window is on the screen with the keyboard focus; -1 when not.
   pid_t StartDemo() {
     size_t before = DemoWindows().size();
     pid_t pid = Start({PMDEMO_PATH});
-    EXPECT_TRUE(xtest::Eventually([&] { return DemoWindows().size() == before + 1; }))
-        << "no window titled \"PM Demo\" appeared";
-    window_ = DemoWindows().back();
-    EXPECT_TRUE(xtest::Eventually([&] {
-      return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window_);
-    })) << "the demo window did not get the focus";
+    std::vector<std::string> windows;
+    if (!xtest::Eventually([&] { return (windows = DemoWindows()).size() == before + 1; })) {
+      ADD_FAILURE() << "no window titled \"PM Demo\" appeared";
+      return -1;
+    }
+    window_ = windows.back();
+    if (!xtest::Eventually([&] {
+          return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window_);
+        })) {
+      ADD_FAILURE() << "the demo window did not get the focus";
+      return -1;
+    }
     return pid;
   }
 
@@ -71,7 +77,7 @@ class DemoOnX : public xtest::XvfbTest {
 
 TEST_F(DemoOnX, TheWindowShowsItsTitleAndBelongsToItsProcess) {
   pid_t pid = StartDemo();
-  ASSERT_FALSE(window_.empty());
+  ASSERT_GT(pid, 0);
   Result owner = Tool({"xdotool", "getwindowpid", window_});
   EXPECT_EQ(Lines(owner.out), std::vector<std::string>{std::to_string(pid)});
   Result props = Tool({"xprop", "-id", window_, "WM_CLASS", "_NET_WM_NAME", "WM_NAME"});
@@ -81,14 +87,14 @@ TEST_F(DemoOnX, TheWindowShowsItsTitleAndBelongsToItsProcess) {
 }
 
 TEST_F(DemoOnX, TypedTextArrivesInTheFieldAndIsCopiedToTheClipboard) {
-  StartDemo();
+  ASSERT_GT(StartDemo(), 0);
   Type("Hello, world 42");
   Keys({"BackSpace", "BackSpace"});
   FieldReads("Hello, world ");
 }
 
 TEST_F(DemoOnX, TextCopiedInAnotherProgramIsPastedWithShiftInsert) {
-  StartDemo();
+  ASSERT_GT(StartDemo(), 0);
   const std::string text = "pasted \u2713 Gr\u00FC\u00DFe";
   ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, text, true).finished);
   ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == text; }));
@@ -98,7 +104,7 @@ TEST_F(DemoOnX, TextCopiedInAnotherProgramIsPastedWithShiftInsert) {
 }
 
 TEST_F(DemoOnX, AClickOnTheButtonClearsTheField) {
-  StartDemo();
+  ASSERT_GT(StartDemo(), 0);
   Type("gone");
   // The button lies 312..404 from the left and 62..90 from the top of the 420 x 240 window.
   ASSERT_TRUE(Tool({"xdotool", "mousemove", "--window", window_, "358", "76", "click", "1"}).finished);
@@ -108,7 +114,8 @@ TEST_F(DemoOnX, AClickOnTheButtonClearsTheField) {
 
 TEST_F(DemoOnX, InstancesShareTheSwitchListAndAKilledOneLeavesIt) {
   pid_t first = StartDemo();
-  StartDemo();
+  ASSERT_GT(first, 0);
+  ASSERT_GT(StartDemo(), 0);
   std::vector<std::string> two{"PM Demo", "PM Demo"}, one{"PM Demo"};
   EXPECT_TRUE(xtest::Eventually([&] { return SwitchList() == two; }));
   Kill(first);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,8 +36,10 @@ pid_t Spawn(const Launch& launch, Pipes* pipes) {
   }
   pid_t pid = fork();
   if (pid != 0) return pid;
-  // The child: its own process group, so that a kill reaches whatever it starts.
+  // The child: its own process group, so that a kill reaches whatever it starts, and it ends with the
+  // test even when the test crashes.
   setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
   int null = open("/dev/null", O_RDWR);
   dup2(pipes ? pipes->in[0] : null, 0);
   if (launch.quiet) {
@@ -182,7 +185,10 @@ void XvfbTest::SetUp() {
   for (int number = 90; number < 190 && server_ < 0; ++number) {
     if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
     std::string display = ":" + std::to_string(number);
-    Launch launch{{"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", "", true};
+    // -noreset: by default the server resets whenever its last client leaves (each xdotool does),
+    // and a program connecting during a reset is turned away.
+    Launch launch{
+        {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, "", "", true};
     pid_t pid = Spawn(launch, nullptr);
     ASSERT_GT(pid, 0);
     // Up and ours: the lock file names our server, and it accepts connections.
