@@ -35,15 +35,7 @@ bool EnabledChainLocked(const Window* w) {
 HWND WindowUnderLocked(POINTL p, POINTL* local) {
   Window* w = Find(HWND_DESKTOP);
   while (w) {
-    Window* hit = nullptr;
-    for (HWND child : w->children) {
-      Window* c = Find(child);
-      if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
-          p.x < c->x + c->cx && p.y < c->y + c->cy) {
-        hit = c;
-        break;
-      }
-    }
+    Window* hit = ChildAtLocked(w, p);
     if (!hit) break;
     p.x -= hit->x;
     p.y -= hit->y;

@@ -247,15 +247,7 @@ HWND WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
   if (w->hwnd != HWND_DESKTOP && (p.x < 0 || p.y < 0 || p.x >= w->cx || p.y >= w->cy)) return NULLHANDLE;
   HWND result = w->hwnd;
   for (;;) {
-    Window* hit = nullptr;
-    for (HWND child : w->children) {
-      Window* c = Find(child);
-      if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
-          p.x < c->x + c->cx && p.y < c->y + c->cy) {
-        hit = c;
-        break;
-      }
-    }
+    Window* hit = ChildAtLocked(w, p);
     if (!hit) break;
     result = hit->hwnd;
     p.x -= hit->x;

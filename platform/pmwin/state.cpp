@@ -64,6 +64,17 @@ POINTL OriginOnDesktop(const Window* w) {
   return p;
 }
 
+Window* ChildAtLocked(const Window* parent, POINTL p) {
+  for (HWND child : parent->children) {
+    Window* c = Find(child);
+    if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
+        p.x < c->x + c->cx && p.y < c->y + c->cy) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
 bool RectEmpty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {

@@ -186,6 +186,8 @@ HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active
 bool IsDescendant(HWND hwnd, HWND ancestor);  // hwnd == ancestor counts
 POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-level window's coordinates
 POINTL OriginOnDesktop(const Window* w);
+// The topmost shown, not minimised child of `parent` containing p (in the parent's coordinates).
+Window* ChildAtLocked(const Window* parent, POINTL p);
 void WakeQueue(Queue* q);
 
 // Runs `fn` on the thread that owns hwnd and waits for it (directly when that is the caller).
