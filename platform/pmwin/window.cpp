@@ -58,6 +58,21 @@ bool ValidIndex(const Window* w, LONG index, size_t size) {
   return w->cls && index >= 0 && static_cast<size_t>(index) + std::min<size_t>(size, 4) <= w->cls->cbWindowData;
 }
 
+// The class's window data at a non-negative index; false, and nothing read or written, outside it.
+template <typename T>
+bool ReadWord(const Window* w, LONG index, T* value) {
+  if (!ValidIndex(w, index, sizeof(T))) return false;
+  memcpy(value, w->words.data() + index, sizeof(T));
+  return true;
+}
+
+template <typename T>
+bool WriteWord(Window* w, LONG index, T value) {
+  if (!ValidIndex(w, index, sizeof(T))) return false;
+  memcpy(w->words.data() + index, &value, sizeof(T));
+  return true;
+}
+
 }  // namespace
 
 bool IsTopLevel(const Window* w) { return w->parent == HWND_DESKTOP; }
@@ -319,9 +334,8 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
   Window* w = Find(hwnd);
   if (!w) return nullptr;
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
-  if (!ValidIndex(w, index, sizeof(PVOID))) return nullptr;
-  PVOID p;
-  memcpy(&p, w->words.data() + index, sizeof p);
+  PVOID p = nullptr;
+  ReadWord(w, index, &p);
   return p;
 }
 
@@ -334,9 +348,7 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
     w->proc = reinterpret_cast<PFNWP>(p);
     return TRUE;
   }
-  if (!ValidIndex(w, index, sizeof(PVOID))) return FALSE;
-  memcpy(w->words.data() + index, &p, sizeof p);
-  return TRUE;
+  return WriteWord(w, index, p);
 }
 
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
@@ -349,9 +361,8 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
     case QWL_HMQ: return w->queue ? w->queue->hmq : 0;
     default: break;
   }
-  if (!ValidIndex(w, index, sizeof(ULONG))) return 0;
-  ULONG value;
-  memcpy(&value, w->words.data() + index, sizeof value);
+  ULONG value = 0;
+  ReadWord(w, index, &value);
   return value;
 }
 
@@ -364,9 +375,7 @@ BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     w->style = ul;
     return TRUE;
   }
-  if (!ValidIndex(w, index, sizeof(ULONG))) return FALSE;
-  memcpy(w->words.data() + index, &ul, sizeof ul);
-  return TRUE;
+  return WriteWord(w, index, ul);
 }
 
 namespace {
@@ -393,9 +402,8 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   if (!w) return 0;
   if (index == QWS_ID) return static_cast<USHORT>(w->id);
   if (LONG* word = PositionWord(w, index)) return static_cast<USHORT>(*word);
-  if (!ValidIndex(w, index, sizeof(USHORT)) || static_cast<size_t>(index) + 2 > w->cls->cbWindowData) return 0;
-  USHORT value;
-  memcpy(&value, w->words.data() + index, sizeof value);
+  USHORT value = 0;
+  ReadWord(w, index, &value);
   return value;
 }
 
@@ -412,9 +420,7 @@ BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
     *word = static_cast<SHORT>(us);
     return TRUE;
   }
-  if (!ValidIndex(w, index, sizeof(USHORT)) || static_cast<size_t>(index) + 2 > w->cls->cbWindowData) return FALSE;
-  memcpy(w->words.data() + index, &us, sizeof us);
-  return TRUE;
+  return WriteWord(w, index, us);
 }
 
 BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
