@@ -40,8 +40,8 @@ struct Desktop {
   }
   ~Desktop() { PmTestRemoveSession(); }
   HWND Window(LONG cx, LONG cy) {
-    return WinCreateWindow(HWND_DESKTOP, "Echo", "", WS_VISIBLE, 0, 0, cx, cy, NULLHANDLE, HWND_TOP, 1, nullptr,
-                           nullptr);
+    return WinCreateWindow(HWND_DESKTOP, "Echo", "", WS_VISIBLE, 0, 0, cx, cy, NULLHANDLE, HWND_TOP, 1,
+                           nullptr, nullptr);
   }
 };
 
@@ -66,7 +66,8 @@ void BM_SendCrossThreadRoundTrip(benchmark::State& state) {
   std::thread owner([&] {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    target = WinCreateWindow(HWND_OBJECT, "Echo", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    target =
+        WinCreateWindow(HWND_OBJECT, "Echo", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
     QMSG qmsg;
     while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
     WinDestroyWindow(target);

@@ -39,7 +39,9 @@ Millis Now() {
   return v.active.load(std::memory_order_acquire) ? v.now.load(std::memory_order_acquire) : RealNow();
 }
 
-bool IsVirtual() { return Virtual().active.load(std::memory_order_acquire); }
+bool IsVirtual() {
+  return Virtual().active.load(std::memory_order_acquire);
+}
 
 void TakeVirtual() {
   VirtualTime& v = Virtual();
@@ -65,7 +67,9 @@ void Advance(Millis ms) {
   for (Listener listener : listeners) listener();
 }
 
-uint64_t Generation() { return Virtual().generation.load(std::memory_order_acquire); }
+uint64_t Generation() {
+  return Virtual().generation.load(std::memory_order_acquire);
+}
 
 void AddListener(Listener listener) {
   VirtualTime& v = Virtual();

@@ -54,6 +54,8 @@ bool IsHeadless() {
   return TheChoice().headless;
 }
 
-HeadlessDriver* Headless() { return IsHeadless() ? static_cast<HeadlessDriver*>(Current()) : nullptr; }
+HeadlessDriver* Headless() {
+  return IsHeadless() ? static_cast<HeadlessDriver*>(Current()) : nullptr;
+}
 
 }  // namespace pm::display

@@ -38,13 +38,17 @@ void CreateDesktopWindowsLocked() {
 
 }  // namespace
 
-Queue* CurrentQueue() { return tlsQueue.queue; }
+Queue* CurrentQueue() {
+  return tlsQueue.queue;
+}
 
 void WakeQueue(Queue* q) {
   if (q && q->waker) q->waker->Signal();
 }
 
-Waker::Waker() { fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+Waker::Waker() {
+  fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 Waker::~Waker() {
   if (fd_ >= 0) close(fd_);
@@ -150,4 +154,6 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   return TRUE;
 }
 
-ERRORID WinGetLastError(HAB) { return 0; }
+ERRORID WinGetLastError(HAB) {
+  return 0;
+}

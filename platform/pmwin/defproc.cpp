@@ -72,7 +72,9 @@ MRESULT ActivateOnClick(HWND hwnd) {
   return nullptr;
 }
 
-MRESULT HitTest(HWND hwnd) { return MRFROMLONG(WinIsWindowEnabled(hwnd) ? HT_NORMAL : HT_ERROR); }
+MRESULT HitTest(HWND hwnd) {
+  return MRFROMLONG(WinIsWindowEnabled(hwnd) ? HT_NORMAL : HT_ERROR);
+}
 
 }  // namespace
 
@@ -90,7 +92,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: return ActivateOnClick(hwnd);
-    case WM_MOUSEMOVE: WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE)); return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+      return MRFROMLONG(TRUE);
     case WM_HITTEST: return HitTest(hwnd);
     default: return nullptr;
   }

@@ -26,11 +26,13 @@ BOOL WinDrawBorder(HPS hps, PRECTL prcl, LONG cx, LONG cy, LONG clrFore, LONG cl
     light = (flCmd & DB_RAISED) ? lightColor : darkColor;
     dark = (flCmd & DB_RAISED) ? darkColor : lightColor;
   }
-  pm::gpi::FillRect(hps, RECTL{r.xLeft, r.yTop - cy, r.xRight, r.yTop}, light);        // top
-  pm::gpi::FillRect(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + cx, r.yTop}, light);      // left
-  pm::gpi::FillRect(hps, RECTL{r.xLeft + cx, r.yBottom, r.xRight, r.yBottom + cy}, dark);  // bottom
+  pm::gpi::FillRect(hps, RECTL{r.xLeft, r.yTop - cy, r.xRight, r.yTop}, light);               // top
+  pm::gpi::FillRect(hps, RECTL{r.xLeft, r.yBottom, r.xLeft + cx, r.yTop}, light);             // left
+  pm::gpi::FillRect(hps, RECTL{r.xLeft + cx, r.yBottom, r.xRight, r.yBottom + cy}, dark);     // bottom
   pm::gpi::FillRect(hps, RECTL{r.xRight - cx, r.yBottom + cy, r.xRight, r.yTop - cy}, dark);  // right
   return TRUE;
 }
 
-LONG WinQuerySysColor(HWND, LONG clr, LONG) { return static_cast<LONG>(pm::gpi::SystemColor(clr)); }
+LONG WinQuerySysColor(HWND, LONG clr, LONG) {
+  return static_cast<LONG>(pm::gpi::SystemColor(clr));
+}

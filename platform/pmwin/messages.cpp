@@ -295,7 +295,8 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG ms
 BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl) {
   pthread_testcancel();
   if (!pqmsg) return FALSE;
-  return FetchMessage(pqmsg, fl & PM_REMOVE, false, hwndFilter, msgFilterFirst, msgFilterLast) != Fetch::Nothing;
+  return FetchMessage(pqmsg, fl & PM_REMOVE, false, hwndFilter, msgFilterFirst, msgFilterLast) !=
+         Fetch::Nothing;
 }
 
 MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {

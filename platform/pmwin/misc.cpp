@@ -11,7 +11,9 @@ void WindowDestroyed(HWND hwnd);
 
 namespace pm::win {
 
-void NotifyDestroyed(HWND hwnd) { pm::shl::WindowDestroyed(hwnd); }
+void NotifyDestroyed(HWND hwnd) {
+  pm::shl::WindowDestroyed(hwnd);
+}
 
 }  // namespace pm::win
 
@@ -147,7 +149,9 @@ BOOL WinSetRectEmpty(HAB, PRECTL prcl) {
   return TRUE;
 }
 
-BOOL WinIsRectEmpty(HAB, PRECTL prcl) { return !prcl || RectEmpty(*prcl); }
+BOOL WinIsRectEmpty(HAB, PRECTL prcl) {
+  return !prcl || RectEmpty(*prcl);
+}
 
 BOOL WinCopyRect(HAB, PRECTL prclDst, PRECTL prclSrc) {
   if (!prclDst || !prclSrc) return FALSE;

@@ -74,7 +74,8 @@ std::vector<RECTL> VisibleRegionLocked(const Window* w) {
       for (HWND sibling : parent->children) {
         if (sibling == a->hwnd) break;  // only siblings above it
         const Window* s = Find(sibling);
-        if (s && (s->style & WS_VISIBLE)) Subtract(region, {po.x + s->x, po.y + s->y, po.x + s->x + s->cx, po.y + s->y + s->cy});
+        if (s && (s->style & WS_VISIBLE))
+          Subtract(region, {po.x + s->x, po.y + s->y, po.x + s->x + s->cx, po.y + s->y + s->cy});
       }
     }
     a = parent;
@@ -83,7 +84,8 @@ std::vector<RECTL> VisibleRegionLocked(const Window* w) {
     for (HWND child : w->children) {
       const Window* c = Find(child);
       if (c && (c->style & WS_VISIBLE)) {
-        Subtract(region, {origin.x + c->x, origin.y + c->y, origin.x + c->x + c->cx, origin.y + c->y + c->cy});
+        Subtract(region,
+                 {origin.x + c->x, origin.y + c->y, origin.x + c->x + c->cx, origin.y + c->y + c->cy});
       }
     }
   }
@@ -166,7 +168,8 @@ void PresentDirty(TID tid) {
 void ResizeImageLocked(Window* w) {
   if (!IsTopLevel(w)) return;
   LONG cx = std::max<LONG>(w->cx, 1), cy = std::max<LONG>(w->cy, 1);
-  if (w->image && cairo_image_surface_get_width(w->image) == cx && cairo_image_surface_get_height(w->image) == cy) {
+  if (w->image && cairo_image_surface_get_width(w->image) == cx &&
+      cairo_image_surface_get_height(w->image) == cy) {
     return;
   }
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
@@ -214,8 +217,8 @@ BOOL WinValidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren) {
     }
     // One merged rectangle: validate it whole when the given rectangle covers it.
     RECTL both = Intersect(t->update, *prcl);
-    if (both.xLeft == t->update.xLeft && both.xRight == t->update.xRight && both.yBottom == t->update.yBottom &&
-        both.yTop == t->update.yTop) {
+    if (both.xLeft == t->update.xLeft && both.xRight == t->update.xRight &&
+        both.yBottom == t->update.yBottom && both.yTop == t->update.yTop) {
       t->hasUpdate = false;
     }
   }
@@ -272,7 +275,9 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
   return hps;
 }
 
-BOOL WinEndPaint(HPS hps) { return WinReleasePS(hps); }
+BOOL WinEndPaint(HPS hps) {
+  return WinReleasePS(hps);
+}
 
 HPS WinGetPS(HWND hwnd) {
   pthread_testcancel();

@@ -6,7 +6,9 @@
 namespace pm::win {
 namespace {
 
-RECTL RectOf(const Window* w) { return RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}; }
+RECTL RectOf(const Window* w) {
+  return RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy};
+}
 
 void RestackLocked(Window* w, HWND behind) {
   Window* parent = Find(w->parent);
@@ -57,7 +59,8 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
   // caller (or WM_ADJUSTWINDOWPOS) named a position itself.
   bool normal = !(w->style & (WS_MINIMIZED | WS_MAXIMIZED));
   if ((swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) && normal) {
-    w->restore = RECTL{before.xLeft, before.yBottom, before.xRight - before.xLeft, before.yTop - before.yBottom};
+    w->restore =
+        RECTL{before.xLeft, before.yBottom, before.xRight - before.xLeft, before.yTop - before.yBottom};
   }
   if (swp.fl & SWP_MINIMIZE) w->style = (w->style | WS_MINIMIZED) & ~WS_MAXIMIZED;
   if (swp.fl & SWP_MAXIMIZE) w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
@@ -86,7 +89,8 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
       if ((swp.fl & SWP_ZORDER) && (swp.hwndInsertBehind == HWND_TOP)) d->RaiseSurface(w->hwnd);
     }
     if (a.sized || a.shown) InvalidateLocked(w, RECTL{0, 0, w->cx, w->cy}, true);
-  } else if (!(swp.fl & SWP_NOREDRAW) && (a.sized || a.moved || a.shown || a.hidden || (swp.fl & SWP_ZORDER))) {
+  } else if (!(swp.fl & SWP_NOREDRAW) &&
+             (a.sized || a.moved || a.shown || a.hidden || (swp.fl & SWP_ZORDER))) {
     if (Window* parent = Find(w->parent)) {
       if (wasVisible) InvalidateLocked(parent, before, true);
       InvalidateLocked(parent, RectOf(w), true);
@@ -115,7 +119,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   }
   SWP swp{fl, cy, cx, y, x, hwndInsertBehind, hwnd, 0, 0};
   // The window may change the proposed position first.
-  if (!(fl & SWP_NOADJUST) && (fl & (SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
+  if (!(fl & SWP_NOADJUST) &&
+      (fl & (SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
     CallProc(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), MPVOID);
   }
   Applied a;

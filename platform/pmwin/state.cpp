@@ -75,7 +75,9 @@ Window* ChildAtLocked(const Window* parent, POINTL p) {
   return nullptr;
 }
 
-bool RectEmpty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+bool RectEmpty(const RECTL& r) {
+  return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
 
 RECTL Intersect(const RECTL& a, const RECTL& b) {
   RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),

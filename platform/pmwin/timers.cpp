@@ -77,4 +77,6 @@ BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
   return TRUE;
 }
 
-ULONG WinGetCurrentTime(HAB) { return static_cast<ULONG>(pm::clock::Now()); }
+ULONG WinGetCurrentTime(HAB) {
+  return static_cast<ULONG>(pm::clock::Now());
+}

@@ -62,14 +62,14 @@ struct Window {
   HWND owner = NULLHANDLE;
   std::vector<HWND> children;  // in z-order, topmost first
   LONG x = 0, y = 0, cx = 0, cy = 0;
-  RECTL restore{};       // the position to return to from minimised or maximised (x, y, cx, cy)
+  RECTL restore{};         // the position to return to from minimised or maximised (x, y, cx, cy)
   POINTL minimized{0, 0};  // the position while minimised
   std::string text;
   std::vector<BYTE> words;  // class window data, padded so that a pointer fits at any valid index
   std::vector<PresParam> presParams;
   Queue* queue = nullptr;
   TID tid = 0;
-  bool created = false;     // WM_CREATE accepted
+  bool created = false;  // WM_CREATE accepted
   bool destroying = false;
   bool noActivate = false;  // popups (menus) take the focus without becoming the active window
   // Update region as one merged rectangle in window coordinates.
@@ -111,7 +111,7 @@ struct SentMessage {
   MRESULT result = nullptr;
   bool started = false;
   bool done = false;
-  bool abandoned = false;  // the sender was killed while waiting
+  bool abandoned = false;        // the sender was killed while waiting
   std::shared_ptr<Waker> waker;  // the sender's
 };
 
@@ -180,8 +180,8 @@ class Guard {
 
 // Lookups under the lock. Never keep the pointer across a call that may run a window procedure.
 Window* Find(HWND hwnd);
-Queue* CurrentQueue();  // the calling thread's queue, or nullptr
-HWND TopLevelOf(HWND hwnd);        // the window's ancestor whose parent is the desktop (lock held)
+Queue* CurrentQueue();               // the calling thread's queue, or nullptr
+HWND TopLevelOf(HWND hwnd);          // the window's ancestor whose parent is the desktop (lock held)
 HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active when hwnd gets the focus
 bool IsDescendant(HWND hwnd, HWND ancestor);  // hwnd == ancestor counts
 POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-level window's coordinates

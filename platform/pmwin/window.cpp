@@ -8,7 +8,8 @@ namespace pm::win {
 namespace {
 
 constexpr uint32_t kHandleBlock = 64;
-constexpr ULONG kStyleFromClass = WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_PARENTCLIP | WS_SAVEBITS | WS_SYNCPAINT;
+constexpr ULONG kStyleFromClass =
+    WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_PARENTCLIP | WS_SAVEBITS | WS_SYNCPAINT;
 
 HWND AllocateHandleLocked() {
   State& s = S();
@@ -55,7 +56,8 @@ void UnlinkLocked(Window* w) {
 }
 
 bool ValidIndex(const Window* w, LONG index, size_t size) {
-  return w->cls && index >= 0 && static_cast<size_t>(index) + std::min<size_t>(size, 4) <= w->cls->cbWindowData;
+  return w->cls && index >= 0 &&
+         static_cast<size_t>(index) + std::min<size_t>(size, 4) <= w->cls->cbWindowData;
 }
 
 // The class's window data at a non-negative index; false, and nothing read or written, outside it.
@@ -75,7 +77,9 @@ bool WriteWord(Window* w, LONG index, T value) {
 
 }  // namespace
 
-bool IsTopLevel(const Window* w) { return w->parent == HWND_DESKTOP; }
+bool IsTopLevel(const Window* w) {
+  return w->parent == HWND_DESKTOP;
+}
 
 void AttachSurfaceLocked(Window* w) {
   if (w->image || !IsTopLevel(w)) return;
@@ -150,8 +154,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     InsertChildLocked(parent, hwnd, hwndInsertBehind);
     AttachSurfaceLocked(raw);
   }
-  CREATESTRUCT cs{pPresParams, pCtlData, id,   hwndInsertBehind, hwndOwner, cy, cx, y, x, flStyle, pszName,
-                  pszClass,    hwndParent};
+  CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, cy,        cx,
+                  y,           x,        flStyle, pszName,          pszClass,  hwndParent};
   if (CallProc(hwnd, WM_CREATE, MPFROMP(pCtlData), MPFROMP(&cs))) {
     WinDestroyWindow(hwnd);
     return NULLHANDLE;
@@ -228,8 +232,9 @@ BOOL WinDestroyWindow(HWND hwnd) {
     RemoveTimersLocked(hwnd);
     if (Queue* q = w->queue) {
       auto& posted = q->posted;
-      posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const QMSG& m) { return m.hwnd == hwnd; }),
-                   posted.end());
+      posted.erase(
+          std::remove_if(posted.begin(), posted.end(), [&](const QMSG& m) { return m.hwnd == hwnd; }),
+          posted.end());
     }
     DetachSurfaceLocked(w);
     for (auto& [other, ow] : S().windows) {
@@ -283,7 +288,8 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
   if (!w || !parent || IsDescendant(hwndNewParent, hwnd)) return FALSE;
   if (w->parent == hwndNewParent) return TRUE;
   if ((w->style & WS_VISIBLE) && !IsTopLevel(w)) {
-    if (Window* old = Find(w->parent)) InvalidateLocked(old, RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, true);
+    if (Window* old = Find(w->parent))
+      InvalidateLocked(old, RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, true);
   }
   UnlinkLocked(w);
   w->parent = hwndNewParent;
@@ -320,8 +326,12 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id) {
   return NULLHANDLE;
 }
 
-HWND WinQueryDesktopWindow(HAB, HDC) { return HWND_DESKTOP; }
-HWND WinQueryObjectWindow(HWND) { return HWND_OBJECT; }
+HWND WinQueryDesktopWindow(HAB, HDC) {
+  return HWND_DESKTOP;
+}
+HWND WinQueryObjectWindow(HWND) {
+  return HWND_OBJECT;
+}
 
 BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
   Guard lock(S().mutex);

@@ -20,7 +20,10 @@ constexpr uint32_t kMinimized = 1, kMaximized = 2;
 constexpr uint32_t kMaxDepth = 16, kMaxWindows = 4096, kMaxParams = 64, kMaxParamBytes = 4096;
 
 // Fonts and colours persist; other presentation parameters are the program's own business.
-bool Persists(ULONG id) { return id == PP_FONTNAMESIZE || (id >= PP_FOREGROUNDCOLOR && id <= PP_MENUDISABLEDBGNDCOLORINDEX && id != PP_FONTHANDLE && id != PP_RESERVED && id != PP_SHADOW); }
+bool Persists(ULONG id) {
+  return id == PP_FONTNAMESIZE || (id >= PP_FOREGROUNDCOLOR && id <= PP_MENUDISABLEDBGNDCOLORINDEX &&
+                                   id != PP_FONTHANDLE && id != PP_RESERVED && id != PP_SHADOW);
+}
 
 class Writer {
  public:
@@ -159,11 +162,13 @@ BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
   pthread_testcancel();
   if (!pszAppName || !pszKeyName || !WinIsWindow(NULLHANDLE, hwnd)) return FALSE;
   ULONG size = 0;
-  if (!PrfQueryProfileSize(HINI_USERPROFILE, pszAppName, pszKeyName, &size) || size == 0 || size > (1u << 20)) {
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, pszAppName, pszKeyName, &size) || size == 0 ||
+      size > (1u << 20)) {
     return FALSE;
   }
   std::vector<BYTE> data(size);
-  if (!PrfQueryProfileData(HINI_USERPROFILE, pszAppName, pszKeyName, data.data(), &size) || size != data.size()) {
+  if (!PrfQueryProfileData(HINI_USERPROFILE, pszAppName, pszKeyName, data.data(), &size) ||
+      size != data.size()) {
     return FALSE;
   }
   SWP pos;

@@ -3,9 +3,9 @@
 
 #include <pm/pmtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   setenv("PM_DRIVER", "headless", 1);

@@ -6,7 +6,9 @@
 
 namespace pm::display {
 
-HeadlessDriver::HeadlessDriver() { eventFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+HeadlessDriver::HeadlessDriver() {
+  eventFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 HeadlessDriver::~HeadlessDriver() {
   if (eventFd_ >= 0) close(eventFd_);

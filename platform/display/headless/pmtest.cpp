@@ -12,13 +12,16 @@ using namespace pm::win;
 
 namespace {
 
-pm::display::HeadlessDriver* Driver() { return pm::display::Headless(); }
+pm::display::HeadlessDriver* Driver() {
+  return pm::display::Headless();
+}
 
 void Inject(const InputEvent& e) {
   if (auto* d = Driver()) d->Inject(e);
 }
 
-InputEvent KeyEvent(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, bool up, bool repeat) {
+InputEvent KeyEvent(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, bool up,
+                    bool repeat) {
   InputEvent e;
   e.type = InputEvent::Type::Key;
   e.character = character;
@@ -49,9 +52,15 @@ ULONG NextCodePoint(const unsigned char*& p) {
 
 }  // namespace
 
-void PmTestTakeClock() { pm::clock::TakeVirtual(); }
-void PmTestAdvanceClock(ULONG milliseconds) { pm::clock::Advance(milliseconds); }
-ULONG PmTestClockNow() { return static_cast<ULONG>(pm::clock::Now()); }
+void PmTestTakeClock() {
+  pm::clock::TakeVirtual();
+}
+void PmTestAdvanceClock(ULONG milliseconds) {
+  pm::clock::Advance(milliseconds);
+}
+ULONG PmTestClockNow() {
+  return static_cast<ULONG>(pm::clock::Now());
+}
 
 ULONG PmTestPumpMessages() {
   ULONG handled = 0;
@@ -190,7 +199,8 @@ BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow) {
   if (!clipToWindow || w == top) return cairo_surface_write_to_png(top->image, path) == CAIRO_STATUS_SUCCESS;
   POINTL origin = OriginInTopLevel(w);
   LONG height = cairo_image_surface_get_height(top->image);
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
+  cairo_surface_t* part =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
   cairo_t* cr = cairo_create(part);
   cairo_set_source_surface(cr, top->image, -origin.x, -(height - origin.y - w->cy));
   cairo_paint(cr);

@@ -76,8 +76,9 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define MPFROMCHAR(ch) ((MPARAM)(uintptr_t)(USHORT)(ch))
 #define MPFROMSHORT(s) ((MPARAM)(uintptr_t)(USHORT)(s))
 #define MPFROM2SHORT(s1, s2) ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
-#define MPFROMSH2CH(s, uch1, uch2) \
-  ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s)) | (((ULONG)(UCHAR)(uch1)) << 16) | (((ULONG)(UCHAR)(uch2)) << 24)))
+#define MPFROMSH2CH(s, uch1, uch2)                                             \
+  ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s)) | (((ULONG)(UCHAR)(uch1)) << 16) | \
+                       (((ULONG)(UCHAR)(uch2)) << 24)))
 #define MPFROMLONG(l) ((MPARAM)(uintptr_t)(ULONG)(l))
 
 #define PVOIDFROMMP(mp) ((PVOID)(mp))

@@ -31,7 +31,7 @@ void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);
 void PmTestClick(ULONG button, LONG x, LONG y);
 
 // The headless driver's clipboard and screen.
-void PmTestSetClipboardText(PCSZ utf8);   // nullptr empties it
+void PmTestSetClipboardText(PCSZ utf8);  // nullptr empties it
 BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer);
 void PmTestSetScreenSize(LONG cx, LONG cy);
 

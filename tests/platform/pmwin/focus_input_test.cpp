@@ -17,11 +17,12 @@ TEST_F(FocusInputTest, FocusChangeTellsLoserThenActivationThenGainer) {
   ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fieldB));
   std::vector<std::pair<HWND, ULONG>> seen;
   for (const SpyRecord& r : Spy::Get().records) {
-    if (r.msg == WM_SETFOCUS || r.msg == WM_ACTIVATE || r.msg == WM_FOCUSCHANGE) seen.push_back({r.hwnd, r.msg});
+    if (r.msg == WM_SETFOCUS || r.msg == WM_ACTIVATE || r.msg == WM_FOCUSCHANGE)
+      seen.push_back({r.hwnd, r.msg});
   }
   // WM_FOCUSCHANGE climbs from the field to its frame by default processing.
   std::vector<std::pair<HWND, ULONG>> expected{
-      {fieldA, WM_FOCUSCHANGE}, {frameA, WM_FOCUSCHANGE}, {fieldA, WM_SETFOCUS},  {frameA, WM_ACTIVATE},
+      {fieldA, WM_FOCUSCHANGE}, {frameA, WM_FOCUSCHANGE}, {fieldA, WM_SETFOCUS},    {frameA, WM_ACTIVATE},
       {frameB, WM_ACTIVATE},    {fieldB, WM_FOCUSCHANGE}, {frameB, WM_FOCUSCHANGE}, {fieldB, WM_SETFOCUS}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frameB);

@@ -1,10 +1,10 @@
 // Stored window positions with presentation parameters, and the suggested place of a new task.
 #include "win_fixture.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST_F(WindowPosTest, RoundTripKeepsPlaceSizeAndFontsAndColoursByWindowId) {
   WinQueryWindowPos(again, &swp);
   EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{40, 50, 352, 120}));
   ULONG colour = 0;
-  EXPECT_EQ(WinQueryPresParam(client2, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof colour, &colour, QPF_NOINHERIT), 4u);
+  EXPECT_EQ(WinQueryPresParam(client2, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof colour, &colour, QPF_NOINHERIT),
+            4u);
   EXPECT_EQ(colour, red);
   char buffer[32] = {};
   WinQueryPresParam(field2, PP_FONTNAMESIZE, 0, nullptr, sizeof buffer, buffer, QPF_NOINHERIT);
@@ -61,7 +62,8 @@ TEST_F(WindowPosTest, RoundTripKeepsPlaceSizeAndFontsAndColoursByWindowId) {
   EXPECT_EQ(WinQueryPresParam(field2, PP_USER, 0, nullptr, sizeof handle, &handle, QPF_NOINHERIT), 0u);
   int fontChanges = 0;
   for (const SpyRecord& r : Spy::Get().records) {
-    if (r.hwnd == field2 && r.msg == WM_PRESPARAMCHANGED && LONGFROMMP(r.mp1) == PP_FONTNAMESIZE) ++fontChanges;
+    if (r.hwnd == field2 && r.msg == WM_PRESPARAMCHANGED && LONGFROMMP(r.mp1) == PP_FONTNAMESIZE)
+      ++fontChanges;
   }
   EXPECT_EQ(fontChanges, 1);  // the field is told, so that it can size itself from the font
 }
