@@ -104,6 +104,8 @@ MRESULT FormatFrameMsg(HWND frame, PSWP swp, PRECTL clientOut) {
   const RECTL& c = layout.client;
   if (HWND client = WinWindowFromID(frame, FID_CLIENT)) {
     put(client, RECTL{c.xLeft, c.yBottom, std::max(c.xLeft, c.xRight), std::max(c.yBottom, c.yTop)});
+    // A client is often created without WS_VISIBLE: the frame shows it where it places it.
+    swp[n - 1].fl |= SWP_SHOW;
   }
   return MRFROMSHORT(n);
 }

@@ -4,6 +4,7 @@
 #include <pm/pmdef.h>
 #include <pm/pmwin.h>
 #include <pm/pmgpi.h>
+#include <pm/pmhelp.h>
 #include <pm/doscalls.h>
 #include <pm/pmshapi.h>
 #include <pm/pmwp.h>

@@ -1,0 +1,188 @@
+// The client window: creates the menus, fields, buttons and information line, lays them out, paints
+// the margins, passes fonts on to the fields and routes commands and notifications.
+#include <optional>
+
+#include "formulas.h"
+#include "interaction.h"
+#include "layout.h"
+#include "quorvel.h"
+#include "settings.h"
+
+HWND hwndSysMenu = NULLHANDLE;
+HWND hwndContextMenu = NULLHANDLE;
+HWND hwndDIL = NULLHANDLE;
+
+namespace {
+
+// Set while the client resizes its own frame: the WM_SIZE that this produces is only swallowed.
+BOOL fSizingFrame = FALSE;
+
+constexpr LONG kInputTextLimitOutput = 128;
+constexpr ULONG kDefaultBackground = 0xFF0000;
+constexpr ULONG kButtonStyle = BS_PUSHBUTTON | BS_ICON | BS_NOPOINTERFOCUS;
+
+HWND Frame(HWND client) { return WinQueryWindow(client, QW_PARENT); }
+
+// ---- Creation --------------------------------------------------------------------------------------
+
+void GiveMenuConditionalCascades(HWND menu) {
+  SetConditionalMenu(menu, IDM_OPEN);
+  SetConditionalMenu(menu, IDM_HELP);
+}
+
+// One template twice: the frame's system menu, and a copy whose submenu is the context menu.
+void BuildMenus(HWND frame) {
+  hwndSysMenu = WinLoadMenu(frame, NULLHANDLE, ID_RESOURCE);
+  WinSetWindowULong(hwndSysMenu, QWL_STYLE, WinQueryWindowULong(hwndSysMenu, QWL_STYLE) | MS_TITLEBUTTON);
+  WinSetWindowUShort(hwndSysMenu, QWS_ID, FID_SYSMENU);
+
+  HWND copy = WinLoadMenu(HWND_DESKTOP, NULLHANDLE, ID_RESOURCE);
+  MENUITEM item{};
+  WinSendMsg(copy, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item));
+  hwndContextMenu = item.hwndSubMenu;
+  WinSetWindowUShort(hwndContextMenu, QWS_ID, FID_SYSMENU);
+
+  GiveMenuConditionalCascades(hwndSysMenu);
+  GiveMenuConditionalCascades(hwndContextMenu);
+  // Both menus are of one class: the procedure replaced on the first serves the second too.
+  PFNWP replaced = WinSubclassWindow(hwndSysMenu, SysMenuWindowProc);
+  WinSendMsg(hwndSysMenu, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
+  WinSubclassWindow(hwndContextMenu, SysMenuWindowProc);
+}
+
+void CreateButton(HWND client, ULONG id, PCSZ text, ULONG image) {
+  BTNCDATA data{10, 0, 0, WinLoadPointer(HWND_DESKTOP, NULLHANDLE, image)};
+  ULONG visible = settings.clipboardButtons ? WS_VISIBLE : 0;
+  WinCreateWindow(client, WC_BUTTON, text, kButtonStyle | visible, 0, 0, kButtonSize, kButtonSize, client,
+                  HWND_TOP, id, &data, nullptr);
+}
+
+HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
+  HWND field = WinCreateWindow(client, WC_ENTRYFIELD, nullptr, style, 0, 0, 0, 0, client, HWND_TOP, id, nullptr,
+                               nullptr);
+  PFNWP replaced = WinSubclassWindow(field, EntryFieldUserWindowProc);
+  EntryFieldUserWindowProc(field, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMLONG(textLimit), 0);
+  return field;
+}
+
+void CreateChildren(HWND client) {
+  CreateButton(client, ID_INFIELDBUTTON, "InFieldButton", IDP_PASTE);
+  HWND input = CreateField(client, ID_INFIELD,
+                           WS_VISIBLE | WS_TABSTOP | ES_SBCS | ES_MARGIN | ES_AUTOSCROLL, settings.maxChars);
+  WinSetFocus(HWND_DESKTOP, input);
+  HWND output = CreateField(client, ID_OUTFIELD,
+                            WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_RIGHT | ES_MARGIN | ES_AUTOSCROLL,
+                            kInputTextLimitOutput);
+  WinSetWindowText(output, SZ_NULL);
+  CreateButton(client, ID_OUTFIELDBUTTON, "OutFieldButton", IDP_COPY);
+}
+
+void OnCreate(HWND client) {
+  HAB hab = WinQueryAnchorBlock(client);
+  LoadSettings(hab);
+  InitFormulasBuffer();
+  BuildMenus(Frame(client));
+  CreateChildren(client);
+  WinStartTimer(hab, client, ID_TIMER_CLIPBOARD, CLIPBOARD_POLL_MS);
+  WinSendMsg(client, WM_TIMER, MPFROMLONG(ID_TIMER_CLIPBOARD), 0);
+  hwndDIL = WinCreateWindow(Frame(client), WC_DIL, SZ_READY, WS_CLIPCHILDREN | WS_SYNCPAINT, 0, 0, 0, 0,
+                            Frame(client), HWND_TOP, ID_DIL, nullptr, nullptr);
+}
+
+// ---- Layout ---------------------------------------------------------------------------------------
+
+void Place(HWND window, const FieldBox& box) {
+  WinSetWindowPos(window, NULLHANDLE, box.x, box.y, box.cx, box.cy, SWP_MOVE | SWP_SIZE);
+}
+
+// The client height follows the fields' heights: when it differs from the reference height, the
+// frame is resized to fit, and the WM_SIZE that this produces is swallowed.
+void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
+  if (fSizingFrame) {
+    fSizingFrame = FALSE;
+    return;
+  }
+  LONG cx = SHORT1FROMMP(mp2);
+  LONG cyRef = SHORT2FROMMP(mp1);
+  HWND input = WinWindowFromID(client, ID_INFIELD);
+  HWND output = WinWindowFromID(client, ID_OUTFIELD);
+  SWP in{}, out{};
+  if (!WinQueryWindowPos(input, &in)) return;
+  WinQueryWindowPos(output, &out);
+
+  ClientLayout l = LayOutClient(cx, in.cy, out.cy, LONG(settings.clipboardButtons));
+  WinSetWindowPos(WinWindowFromID(client, ID_INFIELDBUTTON), NULLHANDLE, kMargin, l.yButtons, 0, 0, SWP_MOVE);
+  WinSetWindowPos(WinWindowFromID(client, ID_OUTFIELDBUTTON), NULLHANDLE, l.xCopyButton, l.yButtons, 0, 0,
+                  SWP_MOVE);
+  Place(input, l.inField);
+  Place(output, l.outField);
+
+  if (l.clientHeight != cyRef) {
+    fSizingFrame = TRUE;
+    HWND frame = Frame(client);
+    RECTL rect{0, 0, cx, l.clientHeight};
+    WinCalcFrameRect(frame, &rect, FALSE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom, SWP_SIZE);
+  }
+}
+
+// ---- Painting and presentation parameters ----------------------------------------------------------
+
+void OnPaint(HWND client) {
+  RECTL update;
+  HPS hps = WinBeginPaint(client, NULLHANDLE, &update);
+  ULONG colour = 0;
+  if (!WinQueryPresParam(client, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof colour, &colour,
+                         QPF_NOINHERIT | QPF_PURERGBCOLOR)) {
+    colour = kDefaultBackground;
+  }
+  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(hps, &update, LONG(colour));
+  WinEndPaint(hps);
+}
+
+// A font dropped on the client's margins goes to both fields, which then fit their heights to it.
+void OnPresParamChanged(HWND client, MPARAM mp1) {
+  if (LONGFROMMP(mp1) != PP_FONTNAMESIZE) return;
+  char font[256];
+  ULONG length = WinQueryPresParam(client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT);
+  if (length == 0) return;
+  WinSetPresParam(WinWindowFromID(client, ID_INFIELD), PP_FONTNAMESIZE, length, font);
+  WinSetPresParam(WinWindowFromID(client, ID_OUTFIELD), PP_FONTNAMESIZE, length, font);
+}
+
+void OnTimer(HWND client, MPARAM mp1) {
+  switch (LONGFROMMP(mp1)) {
+    case ID_TIMER_CLIPBOARD: WatchClipboard(client); break;
+    case ID_TIMER_HINT: EndHint(client); break;
+  }
+}
+
+void OnClose(HWND client) {
+  StoreSettings(WinQueryAnchorBlock(client));
+  DestroyFormulasBuffer();
+}
+
+}  // namespace
+
+extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CREATE: OnCreate(hwnd); break;
+    case WM_SIZE: OnSize(hwnd, mp1, mp2); break;
+    case WM_PAINT: OnPaint(hwnd); return 0;
+    case WM_PRESPARAMCHANGED: OnPresParamChanged(hwnd, mp1); break;
+    case WM_CLOSE: OnClose(hwnd); break;
+    case WM_COMMAND: CommandMngr(hwnd, msg, mp1, mp2); break;
+    case WM_CONTROL: ControlMngr(hwnd, msg, mp1, mp2); break;
+    case WM_TIMER: OnTimer(hwnd, mp1); break;
+    case WM_MOUSEMOVE:
+      if (std::optional<MRESULT> result = OnClientMouseMove(hwnd, mp1)) return *result;
+      break;
+    case WM_CONTEXTMENU: ShowContextMenu(hwnd, mp1); return MRFROMLONG(TRUE);
+    case WM_FOCUSCHANGE: RemoveContextEmphasis(hwnd); break;
+    case UM_BUSY: EnterBusyState(hwnd); return MRFROMLONG(TRUE);
+    case UM_DONE: LeaveBusyState(hwnd); return MRFROMLONG(TRUE);
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}

@@ -1,0 +1,88 @@
+// The command dispatcher: every WM_COMMAND of the client, acted on by its source and id.
+#include "calcthread.h"
+#include "clipboard.h"
+#include "interaction.h"
+#include "productinfo.h"
+#include "quorvel.h"
+#include "settings.h"
+
+
+namespace {
+
+HWND Frame(HWND client) { return WinQueryWindow(client, QW_PARENT); }
+
+// Another copy of this program: an independent process with this one's environment, which numbers
+// itself.
+void StartAnotherCopy() {
+  STARTDATA start{};
+  start.Length = 60;
+  start.Related = SSF_RELATED_INDEPENDENT;
+  start.FgBg = SSF_FGBG_FORE;
+  start.TraceOpt = SSF_TRACEOPT_NONE;
+  start.PgmName = "quorvel.exe";
+  start.InheritOpt = SSF_INHERTOPT_PARENT;
+  start.SessionType = SSF_TYPE_PM;
+  ULONG session = 0;
+  PID pid = 0;
+  DosStartSession(&start, &session, &pid);
+}
+
+void CopyAndMinimize(HWND client) {
+  CopyResult(client);
+  if (ReadSetting(settings.autoMinimize)) {
+    WinSetWindowPos(Frame(client), HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE | SWP_DEACTIVATE | SWP_ZORDER);
+  }
+}
+
+// Removes the fonts and colours dropped on the windows; the fields keep their own fonts.
+void RestoreDefaults(HWND client) {
+  for (ULONG id : {ID_INFIELD, ID_OUTFIELD}) {
+    HWND field = WinWindowFromID(client, id);
+    WinRemovePresParam(field, PP_FOREGROUNDCOLOR);
+    WinRemovePresParam(field, PP_BACKGROUNDCOLOR);
+  }
+  WinRemovePresParam(client, PP_BACKGROUNDCOLOR);
+  WinRemovePresParam(client, PP_FONTNAMESIZE);
+  WinRemovePresParam(hwndDIL, PP_FONTNAMESIZE);
+}
+
+// The thread is not waited for: the client is idle again at once, whatever the thread had reached.
+void StopCalculation(HWND client) {
+  if (fBusy) DosKillThread(tidEvaluation);
+  WinSendMsg(client, UM_DONE, 0, 0);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(client, ID_INFIELD));
+}
+
+void OnMenuCommand(HWND client, USHORT id) {
+  switch (id) {
+    case IDM_PROGRAM: StartAnotherCopy(); break;
+    case IDM_PRODUCTINFO: ShowProductInfo(client); break;
+    case IDM_COPYRESULT: CopyAndMinimize(client); break;
+    case IDM_PASTESOURCE: PasteSource(client); break;
+    case IDM_RESTOREDEFAULTS: RestoreDefaults(client); break;
+  }
+}
+
+void OnPushButton(HWND client, USHORT id) {
+  switch (id) {
+    case ID_INFIELDBUTTON: PasteSource(client); break;
+    case ID_OUTFIELDBUTTON: CopyAndMinimize(client); break;
+  }
+}
+
+void OnAccelerator(HWND client, USHORT id) {
+  switch (id) {
+    case IDK_STOP: StopCalculation(client); break;
+  }
+}
+
+}  // namespace
+
+void CommandMngr(HWND hwnd, ULONG, MPARAM mp1, MPARAM mp2) {
+  USHORT id = SHORT1FROMMP(mp1);
+  switch (SHORT1FROMMP(mp2)) {
+    case CMDSRC_MENU: OnMenuCommand(hwnd, id); break;
+    case CMDSRC_PUSHBUTTON: OnPushButton(hwnd, id); break;
+    case CMDSRC_ACCELERATOR: OnAccelerator(hwnd, id); break;
+  }
+}

@@ -1,0 +1,24 @@
+// The instance title: the first of "Quorvel", "Quorvel [2]", "Quorvel [3]", ... that no visible
+// task-list entry carries.
+#pragma once
+
+#include <pm/pm.h>
+
+#include <string>
+#include <vector>
+
+struct TaskEntry {
+  std::string title;
+  bool visible;
+};
+
+struct InstanceTitle {
+  std::string title;
+  LONG instance;  // 1 for the bare application name
+};
+
+// Each candidate is compared whole and case-sensitively; entries marked invisible never count.
+InstanceTitle ChooseInstanceTitle(const std::string& appName, const std::vector<TaskEntry>& tasks);
+
+// The session's task list as (title, visible) pairs, read from the switch list.
+std::vector<TaskEntry> ReadTaskList(HAB hab);

@@ -1,0 +1,19 @@
+// The client's interaction with the user: the clipboard watch, hints in the information line, the
+// context menu with its emphasis box, and the busy state while a calculation runs.
+#pragma once
+
+#include <pm/pm.h>
+
+#include <optional>
+
+extern BOOL MN_PASTE_ON;  // the paste controls are enabled: the clipboard held text at the last look
+extern BOOL fBusy;        // a calculation runs (between UM_BUSY and UM_DONE)
+
+void WatchClipboard(HWND hwndClient);
+void EndHint(HWND hwndClient);
+// The wait pointer while busy (handled, TRUE), else a hint for the control the pointer entered.
+std::optional<MRESULT> OnClientMouseMove(HWND hwndClient, MPARAM mp1);
+void ShowContextMenu(HWND hwndClient, MPARAM mp1);
+void RemoveContextEmphasis(HWND hwndClient);
+void EnterBusyState(HWND hwndClient);
+void LeaveBusyState(HWND hwndClient);

@@ -1,0 +1,50 @@
+// The settings record's global, its range rules and its place in the user profile.
+#include "settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "quorvel.h"
+
+SETTINGS settings = kDefaultSettings;
+
+namespace {
+
+constexpr PCSZ kSettingsKey = "Settings";
+
+void NormalizeFlag(ULONG& flag) { flag = flag != 0 ? 1 : 0; }
+void Clamp(LONG& value, LONG high) { value = std::clamp(value, LONG{0}, high); }
+
+}  // namespace
+
+void NormalizeSettings(SETTINGS& record) {
+  for (ULONG* flag : {&record.sound, &record.selectAll, &record.autoMinimize, &record.clipboardButtons,
+                      &record.dynamicInfoLine}) {
+    NormalizeFlag(*flag);
+  }
+  Clamp(record.maxChars, kMaxCharsLimit);
+  Clamp(record.bufferElements, kBufferElementsLimit);
+  Clamp(record.decimalPoints, kDecimalPointsLimit);
+  Clamp(record.priorityLevel, kPriorityLevelLimit);
+}
+
+void LoadSettings(HAB hab) {
+  char appName[CCH_RESSTRING];
+  WinLoadString(hab, NULLHANDLE, IDS_APPNAME, sizeof appName, appName);
+  ULONG size = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName, kSettingsKey, &size) || size != sizeof(SETTINGS)) return;
+  SETTINGS stored{};
+  size = sizeof stored;
+  if (!PrfQueryProfileData(HINI_USERPROFILE, appName, kSettingsKey, &stored, &size) || size != sizeof stored)
+    return;
+  NormalizeSettings(stored);
+  std::memcpy(&settings, &stored, sizeof settings);
+}
+
+void StoreSettings(HAB hab) {
+  char appName[CCH_RESSTRING];
+  WinLoadString(hab, NULLHANDLE, IDS_APPNAME, sizeof appName, appName);
+  SETTINGS record;
+  std::memcpy(&record, &settings, sizeof record);
+  PrfWriteProfileData(HINI_USERPROFILE, appName, kSettingsKey, &record, sizeof record);
+}

@@ -1,0 +1,109 @@
+// Start-up and shutdown of the program: the instance title, the frame and client, the switch entry,
+// the window position, and the release of everything in a fixed order.
+#include "startup.h"
+
+#include "instance.h"
+#include "quorvel.h"
+#include "settings.h"
+#include "textbuf.h"
+
+namespace {
+
+constexpr PCSZ kWindowPosKey = "WindowPos";
+constexpr ULONG kFrameFlags =
+    FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_NOBYTEALIGN | FCF_ICON | FCF_ACCELTABLE;
+constexpr LONG kDefaultWidth = 300, kDefaultHeight = 100;
+
+std::string LoadText(HAB hab, ULONG id) {
+  char text[CCH_RESSTRING];
+  WinLoadString(hab, NULLHANDLE, id, sizeof text, text);
+  return text;
+}
+
+void SetSystemPointer(LONG pointer) {
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointer, TRUE));
+}
+
+void CreateWindows(Quorvel& app, const std::string& className) {
+  FRAMECDATA fcd{10, kFrameFlags, NULLHANDLE, ID_RESOURCE};
+  app.frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, app.title.c_str(), WS_SYNCPAINT | WS_ANIMATE, 100, 100,
+                              0, 0, HWND_DESKTOP, HWND_TOP, 0, &fcd, nullptr);
+  app.client = WinCreateWindow(app.frame, className.c_str(), nullptr, WS_CLIPCHILDREN, 0, 0, 0, 0, app.frame,
+                               HWND_TOP, FID_CLIENT, nullptr, nullptr);
+  WinSetWindowPtr(app.client, QWL_USER, &settings);
+}
+
+void AddSwitchEntry(const Quorvel& app) {
+  SWCNTRL entry{};
+  entry.hwnd = app.frame;
+  WinQueryWindowProcess(app.frame, &entry.idProcess, nullptr);
+  entry.uchVisibility = SWL_VISIBLE;
+  entry.fbJump = SWL_JUMPABLE;
+  CopyText(entry.szSwtitle, sizeof entry.szSwtitle, app.title.c_str());
+  WinAddSwitchEntry(&entry);
+}
+
+// Only the first instance reopens where it was stored; the others take the stored size (or the
+// default one) at the place the shell suggests for a new window.
+void PlaceFrame(const Quorvel& app, const std::string& appName) {
+  BOOL restored = WinRestoreWindowPos(appName.c_str(), kWindowPosKey, app.frame);
+  if (!restored) WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, kDefaultWidth, kDefaultHeight, SWP_SIZE);
+  if (!restored || app.instance > 1) {
+    SWP suggested{};
+    WinQueryTaskSizePos(app.hab, 0, &suggested);
+    WinSetWindowPos(app.frame, NULLHANDLE, suggested.x, suggested.y, 0, 0, SWP_MOVE);
+  }
+}
+
+// Each field fits its height to its font and has the client lay out around it; output field first.
+void FitFieldsToFonts(const Quorvel& app) {
+  for (ULONG id : {ID_OUTFIELD, ID_INFIELD}) {
+    WinSendMsg(WinWindowFromID(app.client, id), WM_PRESPARAMCHANGED, MPFROMLONG(PP_FONTNAMESIZE), 0);
+  }
+}
+
+}  // namespace
+
+BOOL StartQuorvel(Quorvel& app) {
+  SetSystemPointer(SPTR_WAIT);
+  RegisterQuorvelResources();
+  app.hab = WinInitialize(0);
+  app.hmq = app.hab ? WinCreateMsgQueue(app.hab, 0) : NULLHANDLE;
+  if (!app.hmq) return FALSE;
+  std::string appName = LoadText(app.hab, IDS_APPNAME);
+  std::string className = LoadText(app.hab, IDS_CLIENTCLASS);
+  WinRegisterClass(app.hab, className.c_str(), ClientWindowProc, CS_SIZEREDRAW, 4);
+
+  InstanceTitle instance = ChooseInstanceTitle(appName, ReadTaskList(app.hab));
+  app.title = instance.title;
+  app.instance = instance.instance;
+  CreateWindows(app, className);
+  AddSwitchEntry(app);
+  PlaceFrame(app, appName);
+  FitFieldsToFonts(app);
+
+  WinSetWindowPos(app.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+  // From here on the frame keeps its height while the user sizes it: the fields' fonts set it.
+  WinSendMsg(app.frame, WM_USER, MPFROMSHORT(FSLOT_FIXEDHEIGHT), MPFROMLONG(1));
+  WinShowWindow(hwndDIL, settings.dynamicInfoLine);
+  SetSystemPointer(SPTR_ARROW);
+  return TRUE;
+}
+
+void RunMessageLoop(Quorvel& app) {
+  QMSG qmsg;
+  while (WinGetMsg(app.hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(app.hab, &qmsg);
+}
+
+void EndQuorvel(Quorvel& app) {
+  WinShowWindow(hwndDIL, FALSE);
+  WinShowWindow(app.frame, FALSE);
+  WinStoreWindowPos(LoadText(app.hab, IDS_APPNAME).c_str(), kWindowPosKey, app.frame);
+  WinDestroyMsgQueue(app.hmq);
+  WinDestroyWindow(app.frame);
+  WinTerminate(app.hab);
+  for (PCSZ library : {"brintel.dll", "exp.dll"}) {
+    HMODULE module = NULLHANDLE;
+    if (DosQueryModuleHandle(library, &module) == NO_ERROR) DosFreeModule(module);
+  }
+}

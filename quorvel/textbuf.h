@@ -1,0 +1,18 @@
+// Fixed text buffers: copies cut on a character boundary, and buffer sizes counted in characters.
+#pragma once
+
+#include <pm/pm.h>
+
+#include <cstddef>
+
+// Texts are UTF-8 and limits count characters, so a buffer for n characters takes up to four bytes
+// per character and a terminator.
+inline ULONG ExpressionBufferBytes(LONG maxChars) { return ULONG(maxChars > 0 ? maxChars : 0) * 4 + 1; }
+
+// The number of bytes of `text` that fit in maxBytes without splitting a character.
+size_t CutLength(const char* text, size_t maxBytes);
+// Copies `text` into a buffer of cbBuffer bytes (at least 1), cut on a character boundary, terminated.
+void CopyText(char* buffer, size_t cbBuffer, const char* text);
+
+// The number of bytes taken by the first `maxChars` characters of `text` (all of it when shorter).
+size_t BytesOfChars(const char* text, size_t maxChars);
