@@ -6,7 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
 cmake --build build/release -j"$(nproc)"
-if [ -x build/release/bin/quorvel ]; then
-  exec build/release/bin/quorvel "$@"
-fi
-exec build/release/bin/pmdemo "$@"
+exec build/release/bin/quorvel "$@"

@@ -8,7 +8,8 @@ namespace {
 // Focus changes tell both windows in this order: the losing window's WM_FOCUSCHANGE and WM_SETFOCUS,
 // the top-level windows' WM_ACTIVATE when activation moves, then the gaining window's WM_FOCUSCHANGE
 // and WM_SETFOCUS. WM_FOCUSCHANGE climbs the parent chain by default processing.
-BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange) {
+// With `deactivate` and no new focus, the active window loses its activation as well.
+BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange, bool deactivate = false) {
   HWND oldFocus, oldActive, newActive;
   {
     Guard lock(S().mutex);
@@ -16,7 +17,7 @@ BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange) {
     if (hwndNew && !Find(hwndNew)) return FALSE;
     oldFocus = S().focus;
     oldActive = S().active;
-    newActive = hwndNew ? ActivationTargetOf(hwndNew) : oldActive;
+    newActive = hwndNew ? ActivationTargetOf(hwndNew) : deactivate ? NULLHANDLE : oldActive;
     if (oldFocus == hwndNew && oldActive == newActive) return TRUE;
     S().focus = hwndNew;
     S().active = newActive;
@@ -84,6 +85,19 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
   // The activated window gets the focus; a frame hands it on to the child that had it last.
   return ChangeFocus(top, 0);
 }
+
+namespace pm::win {
+
+void DeactivateWindow(HWND hwnd) {
+  {
+    Guard lock(S().mutex);
+    HWND top = ActivationTargetOf(hwnd);
+    if (!top || S().active != top) return;
+  }
+  ChangeFocus(NULLHANDLE, 0, true);
+}
+
+}  // namespace pm::win
 
 BOOL WinSetCapture(HWND, HWND hwnd) {
   pthread_testcancel();

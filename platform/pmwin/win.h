@@ -183,6 +183,8 @@ Window* Find(HWND hwnd);
 Queue* CurrentQueue();               // the calling thread's queue, or nullptr
 HWND TopLevelOf(HWND hwnd);          // the window's ancestor whose parent is the desktop (lock held)
 HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active when hwnd gets the focus
+// Takes the activation (and the focus) away from the top-level window of hwnd when it is the active one.
+void DeactivateWindow(HWND hwnd);
 bool IsDescendant(HWND hwnd, HWND ancestor);  // hwnd == ancestor counts
 POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-level window's coordinates
 POINTL OriginOnDesktop(const Window* w);

@@ -28,6 +28,26 @@ TEST_F(FocusInputTest, FocusChangeTellsLoserThenActivationThenGainer) {
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frameB);
 }
 
+TEST_F(FocusInputTest, DeactivatingTheActiveWindowTakesActivationAndFocusAway) {
+  HWND frameA = TopLevel(0, 0, 100, 100);
+  HWND fieldA = Child(frameA, 1, 0, 0, 10, 10);
+  HWND frameB = TopLevel(200, 0, 100, 100);
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fieldA));
+  // A window that is not the active one changes nothing.
+  ASSERT_TRUE(WinSetWindowPos(frameB, NULLHANDLE, 0, 0, 0, 0, SWP_DEACTIVATE));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frameA);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), fieldA);
+  Spy::Get().records.clear();
+  ASSERT_TRUE(WinSetWindowPos(frameA, HWND_BOTTOM, 0, 0, 0, 0, SWP_DEACTIVATE | SWP_ZORDER));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+  bool toldInactive = false;
+  for (const SpyRecord& r : Spy::Get().records) {
+    if (r.hwnd == frameA && r.msg == WM_ACTIVATE && LONGFROMMP(r.mp1) == FALSE) toldInactive = true;
+  }
+  EXPECT_TRUE(toldInactive);
+}
+
 TEST_F(FocusInputTest, KeysGoToTheFocusWindowAsWmChar) {
   HWND top = TopLevel(0, 0, 100, 100);
   HWND field = Child(top, 1, 0, 0, 10, 10);
