@@ -119,11 +119,14 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
   Place(output, l.outField);
 
   if (l.clientHeight != cyRef) {
-    fSizingFrame = TRUE;
     HWND frame = Frame(client);
     RECTL rect{0, 0, cx, l.clientHeight};
     WinCalcFrameRect(frame, &rect, FALSE);
+    fSizingFrame = TRUE;
     WinSetWindowPos(frame, NULLHANDLE, 0, 0, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom, SWP_SIZE);
+    // The client's WM_SIZE comes inside that call; when the frame already had that size none
+    // comes, and the flag must not swallow the next real change.
+    fSizingFrame = FALSE;
   }
 }
 
@@ -144,6 +147,8 @@ void OnPaint(HWND client) {
 
 // A font dropped on the client's margins goes to both fields, which then fit their heights to it.
 void OnPresParamChanged(HWND client, MPARAM mp1) {
+  // A colour dropped on (or removed from) the margins shows at once.
+  if (LONGFROMMP(mp1) == PP_BACKGROUNDCOLOR) WinInvalidateRect(client, nullptr, FALSE);
   if (LONGFROMMP(mp1) != PP_FONTNAMESIZE) return;
   char font[256];
   ULONG length = WinQueryPresParam(client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT);
