@@ -73,9 +73,10 @@ class AppTest : public ProfileTest {
 
   void Pump() { PmTestPumpMessages(); }
 
-  // Processes messages until `condition` holds; the calculation thread works in real time.
+  // Processes messages until `condition` holds; the calculation thread works in real time, in the
+  // idle scheduling class, so a loaded machine can keep it waiting for a long time.
   bool PumpUntil(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       PmTestPumpMessages();
       if (condition()) return true;
@@ -102,7 +103,10 @@ class AppTest : public ProfileTest {
     WinSetFocus(HWND_DESKTOP, Input());
     Type(expression);
     Key(VK_NEWLINE);
-    ASSERT_TRUE(PumpUntil([&] { return WinIsWindowEnabled(app.client); })) << expression;
+    // The thread gives the focus back after the client is enabled: wait for its end.
+    TID tid = tidEvaluation;
+    ASSERT_TRUE(PumpUntil([&] { return DosWaitThread(&tid, DCWW_NOWAIT) != ERROR_THREAD_NOT_TERMINATED; }))
+        << expression;
     Pump();
   }
 
