@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
-  libcairo2-dev libx11-dev libxext-dev libxfixes-dev libfontconfig-dev libfreetype-dev
+  libcairo2-dev libx11-dev libxext-dev libxfixes-dev libxdamage-dev libfontconfig-dev libfreetype-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   xvfb xdotool xclip imagemagick x11-apps x11-utils openbox
   fonts-dejavu-core fonts-liberation2

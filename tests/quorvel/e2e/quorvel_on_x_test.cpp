@@ -1,0 +1,427 @@
+// The calculator on a real X server, started and driven as a user does it (xdotool, xclip) and judged
+// by what the user sees: window titles, the clipboard, the profile and the pixels on the screen.
+#include <pm/pm.h>
+#include <pm/pmtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+#include "screen.h"
+#include "settings.h"
+#include "xvfb_fixture.h"
+
+namespace {
+
+using e2e::Shot;
+using e2e::Span;
+using xtest::Millis;
+using xtest::Result;
+
+// The platform's frame: a sizing border of 4 pixels around everything, and a title-bar row 20 pixels
+// high whose first square is the system-menu button.
+constexpr int kBorder = 4;
+constexpr int kTitleBar = 20;
+// The client's margins are red when nobody dropped a colour on them; the context menu's emphasis
+// box inverts them to cyan. A disabled button shows its icon as a checkerboard over the grey face.
+constexpr uint32_t kClientRed = 0xFF0000;
+constexpr uint32_t kInvertedRed = 0x00FFFF;
+constexpr uint32_t kButtonFace = 0xCCCCCC;
+// The layout: 8-pixel margins, 40-pixel buttons; the paste button at the client's left, the copy
+// button at its right.
+constexpr int kMargin = 8;
+constexpr int kButton = 40;
+// The emphasis box lies 4 pixels inside the client's edges.
+constexpr int kEmphasisInset = 4;
+// The clipboard watch looks every 2 seconds; half a second more covers a look and the repaint.
+constexpr Millis kClipboardWatch{2500};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// xdotool searches by regular expression: a title is matched whole and literally.
+std::string TitlePattern(const std::string& title) {
+  std::string pattern = "^";
+  for (char c : title) {
+    if (std::string("[]().*+?^$\\|{}").find(c) != std::string::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+bool ExitedWith(const Result& r, int code) {
+  return r.finished && WIFEXITED(r.status) && WEXITSTATUS(r.status) == code;
+}
+
+// Where the client and its buttons lie in a shot of the frame. The client is the red run down a
+// column just inside its left margin; a button is the run that is not red down the middle of its
+// column.
+struct Layout {
+  Span client, paste, copy;
+  int pasteX = 0, copyX = 0;  // the buttons' middle columns
+  bool Found() const { return client.Found() && paste.Found() && copy.Found(); }
+};
+
+Layout Locate(const Shot& shot) {
+  Layout l;
+  l.client = e2e::RunInColumn(shot, kBorder + 2, kBorder + kTitleBar, shot.Height() - 1, kClientRed);
+  l.pasteX = kBorder + kMargin + kButton / 2;
+  l.copyX = shot.Width() - l.pasteX;
+  l.paste = e2e::RunInColumn(shot, l.pasteX, l.client.first, l.client.last, kClientRed, false);
+  l.copy = e2e::RunInColumn(shot, l.copyX, l.client.first, l.client.last, kClientRed, false);
+  return l;
+}
+
+// The paste button's icon drawn whole, as an enabled button draws it; inside its 3-pixel edges.
+bool PasteButtonEnabled(const Shot& shot, const Layout& l) {
+  constexpr int kInside = 6;
+  return e2e::DrawnWhole(shot, l.pasteX - kButton / 2 + kInside, l.paste.first + kInside,
+                         l.pasteX + kButton / 2 - 1 - kInside, l.paste.last - kInside, kButtonFace);
+}
+
+class QuorvelOnX : public xtest::XvfbTest {
+ protected:
+  struct Instance {
+    pid_t pid = -1;
+    std::string window;
+  };
+
+  void TearDown() override {
+    // Copies that the program started itself are not the test's children: they are ended by id.
+    for (pid_t pid : startedByProgram_) kill(pid, SIGKILL);
+    XvfbTest::TearDown();
+    for (const std::string& profile : profiles_) RemoveProfile(profile);
+  }
+
+  // A profile file of its own for each program the test starts. Names are never used twice in a
+  // process: the test's own profile calls keep the last file open, also once it is removed.
+  std::string NewProfile() {
+    static int made = 0;
+    std::string path = testing::TempDir() + "quorvel-e2e-" + std::to_string(getpid()) + "-" +
+                       std::to_string(made++) + ".sqlite";
+    RemoveProfile(path);
+    profiles_.push_back(path);
+    return path;
+  }
+
+  // The test's own profile calls and every program it starts from now on use `profile`.
+  static void UseProfile(const std::string& profile) { setenv("PM_PROFILE", profile.c_str(), 1); }
+
+  // Starts the calculator on `profile` and waits until its window titled `title` is on the screen.
+  Instance StartQuorvel(const std::string& title, const std::string& profile) {
+    UseProfile(profile);
+    Instance instance;
+    instance.pid = Start({QUORVEL_PATH});
+    if (instance.pid <= 0) {
+      ADD_FAILURE() << "quorvel could not be started";
+      return instance;
+    }
+    if (!xtest::Eventually([&] { return !(instance.window = WindowOf(title, instance.pid)).empty(); })) {
+      ADD_FAILURE() << "no window titled \"" << title << "\" of process " << instance.pid << " appeared";
+    }
+    return instance;
+  }
+
+  // Starts the calculator and waits until its window has the keyboard focus and is painted whole.
+  Instance StartFocused(const std::string& profile) {
+    Instance instance = StartQuorvel("Quorvel", profile);
+    if (instance.window.empty()) return instance;
+    EXPECT_TRUE(xtest::Eventually([&] {
+      return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(instance.window);
+    })) << "the calculator's window did not get the focus";
+    EXPECT_TRUE(xtest::Eventually([&] { return Locate(ShotOf(instance.window)).Found(); }))
+        << "the client with its two buttons was not painted";
+    return instance;
+  }
+
+  // The visible window titled exactly `title` that belongs to process `pid` (any process when
+  // pid is 0); empty when there is none.
+  std::string WindowOf(const std::string& title, pid_t pid) {
+    Result found = Tool({"xdotool", "search", "--onlyvisible", "--name", TitlePattern(title)});
+    for (const std::string& window : Lines(found.out)) {
+      if (pid == 0 || PidOf(window) == pid) return window;
+    }
+    return "";
+  }
+
+  pid_t PidOf(const std::string& window) {
+    std::vector<std::string> lines = Lines(Tool({"xdotool", "getwindowpid", window}).out);
+    return lines.size() == 1 ? static_cast<pid_t>(std::stol(lines[0])) : -1;
+  }
+
+  // The process's visible windows other than its frame: its menus and dialogs.
+  std::vector<std::string> OtherWindows(const Instance& instance) {
+    std::vector<std::string> windows =
+        Lines(Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(instance.pid)}).out);
+    std::erase(windows, instance.window);
+    return windows;
+  }
+
+  // Waits until the process shows exactly one window besides its frame, and answers it.
+  std::string WaitForOneOtherWindow(const Instance& instance) {
+    std::vector<std::string> others;
+    if (!xtest::Eventually([&] { return (others = OtherWindows(instance)).size() == 1; })) {
+      ADD_FAILURE() << "the process shows " << others.size() << " windows besides its frame, not one";
+      return "";
+    }
+    return others[0];
+  }
+
+  bool Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"xdotool", "key", "--clearmodifiers"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return Tool(argv).finished;
+  }
+
+  bool Type(const std::string& text) { return Tool({"xdotool", "type", "--delay", "20", text}).finished; }
+
+  // A click at (x, y) from the window's top-left corner.
+  bool Click(const std::string& window, int x, int y, int button = 1) {
+    return Tool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+                 std::to_string(button)})
+        .finished;
+  }
+
+  // What the clipboard holds, as another program reads it.
+  std::string Clipboard() {
+    Result r = Tool({"xclip", "-selection", "clipboard", "-o"});
+    return ExitedWith(r, 0) ? r.out : "<nothing>";
+  }
+
+  // Another program puts `text` on the clipboard (xclip stays behind to serve it, so it runs quiet).
+  void CopyElsewhere(const std::string& text) {
+    ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, text, true).finished);
+    ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == text; }));
+  }
+
+  // The window as the screen shows it.
+  Shot ShotOf(const std::string& window) {
+    return Shot::FromPpm(Tool({"import", "-window", window, "-depth", "8", "ppm:-"}).out);
+  }
+
+  // Presses Enter and waits until the calculation has ended. Afterwards the expression is selected
+  // for the next typing and the input field has the focus again, so Ctrl+Ins copies `expression`
+  // exactly then; the clipboard must not hold it before.
+  void Calculate(const std::string& expression) {
+    ASSERT_TRUE(Keys({"Return"}));
+    std::string last;
+    EXPECT_TRUE(xtest::Eventually([&] {
+      return Keys({"ctrl+Insert"}) && (last = Clipboard()) == expression;
+    })) << "after the calculation the input field holds \""
+        << last << "\" selected, not \"" << expression << "\"";
+  }
+
+  // Tab to the output field, select its text, copy it, and answer what the clipboard then holds.
+  std::string CopyOutputField(const std::string& expected) {
+    EXPECT_TRUE(Keys({"Tab", "Home", "shift+End", "ctrl+Insert"}));
+    std::string last;
+    xtest::Eventually([&] { return (last = Clipboard()) == expected; });
+    return last;
+  }
+
+  std::vector<pid_t> startedByProgram_;
+
+ private:
+  static void RemoveProfile(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+  }
+
+  std::vector<std::string> profiles_;
+};
+
+TEST_F(QuorvelOnX, ASecondInstanceNumbersItsTitle) {
+  Instance first = StartQuorvel("Quorvel", NewProfile());
+  ASSERT_FALSE(first.window.empty());
+  Instance second = StartQuorvel("Quorvel [2]", NewProfile());
+  ASSERT_FALSE(second.window.empty());
+  EXPECT_EQ(WindowOf("Quorvel", 0), first.window);
+}
+
+TEST_F(QuorvelOnX, TypedExpressionIsCalculatedAndTheResultCopiedWithCtrlIns) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Type("1+2*3"));
+  Calculate("1+2*3");
+  EXPECT_EQ(CopyOutputField("7.000"), "7.000");
+}
+
+TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  int status = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
+      << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  UseProfile(profile);
+  ULONG size = 0;
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+  EXPECT_EQ(size, sizeof(SETTINGS));
+  size = 0;
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
+  EXPECT_GT(size, 0u);
+}
+
+// The first line of a text of several is pasted: that also tells the pasted expression, selected
+// after the calculation, from the text on the clipboard.
+TEST_F(QuorvelOnX, ThePasteButtonIsEnabledByTextOnTheClipboardAndPastesIt) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  Shot shot = ShotOf(app.window);
+  Layout layout = Locate(shot);
+  ASSERT_TRUE(layout.Found());
+  EXPECT_FALSE(PasteButtonEnabled(shot, layout))
+      << "the clipboard is empty, yet the paste button looks enabled";
+
+  CopyElsewhere("12+30\nnot this line");
+  auto copied = std::chrono::steady_clock::now();
+  ASSERT_TRUE(
+      xtest::Eventually([&] { return PasteButtonEnabled(ShotOf(app.window), layout); }, kClipboardWatch))
+      << "the paste button still looks disabled "
+      << std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - copied).count()
+      << " ms after text came to the clipboard";
+
+  ASSERT_TRUE(Click(app.window, layout.pasteX, layout.paste.Middle()));
+  Calculate("12+30");
+  EXPECT_EQ(CopyOutputField("42.000"), "42.000");
+}
+
+// Copying with nothing selected copies the whole result only with "select all" on, so the test
+// stores that setting before the program reads it.
+TEST_F(QuorvelOnX, TheCopyButtonCopiesTheWholeResult) {
+  std::string profile = NewProfile();
+  UseProfile(profile);
+  SETTINGS record = kDefaultSettings;
+  record.selectAll = 1;
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", "Settings", &record, sizeof record));
+
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Type("1+2*3"));
+  Calculate("1+2*3");
+  Layout layout = Locate(ShotOf(app.window));
+  ASSERT_TRUE(layout.Found());
+  ASSERT_TRUE(Click(app.window, layout.copyX, layout.copy.Middle()));
+  std::string last;
+  EXPECT_TRUE(xtest::Eventually([&] { return (last = Clipboard()) == "7.000"; }))
+      << "the clipboard holds \"" << last << "\"";
+}
+
+// "~Open" is a conditional cascade: choosing the item itself runs its default, "~Program".
+TEST_F(QuorvelOnX, OpenInTheSystemMenuStartsAnotherNumberedCopy) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Click(app.window, kBorder + kTitleBar / 2, kBorder + kTitleBar / 2));
+  std::string menu = WaitForOneOtherWindow(app);
+  ASSERT_FALSE(menu.empty()) << "the system menu did not open";
+  // "~Open" is the menu's first line: 12 pixels down and 30 across lies on its text.
+  ASSERT_TRUE(Click(menu, 30, 12));
+
+  std::string copy;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(copy = WindowOf("Quorvel [2]", 0)).empty(); }))
+      << "no window titled \"Quorvel [2]\" appeared";
+  pid_t copyPid = PidOf(copy);
+  ASSERT_GT(copyPid, 0);
+  startedByProgram_.push_back(copyPid);
+  EXPECT_NE(copyPid, app.pid);
+  EXPECT_TRUE(xtest::Eventually([&] { return OtherWindows(app).empty(); })) << "the system menu stayed open";
+}
+
+// The menu is a new pop-up window of the program; the emphasis box is checked along its bottom edge,
+// which the menu (opening upwards from the pointer) leaves uncovered.
+TEST_F(QuorvelOnX, ARightClickOnTheMarginOpensTheContextMenuWithItsEmphasisBox) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  Shot before = ShotOf(app.window);
+  Layout layout = Locate(before);
+  ASSERT_TRUE(layout.Found());
+  const int boxRow = layout.client.last - kEmphasisInset;
+  // The straight part of the bottom edge, clear of the rounded corners.
+  const int boxFrom = kBorder + kEmphasisInset + kMargin * 2, boxTo = before.Width() - 1 - boxFrom;
+  ASSERT_EQ(e2e::CountInRow(before, boxRow, boxFrom, boxTo, kInvertedRed), 0);
+
+  const int x = kBorder + kEmphasisInset, y = layout.client.Middle();
+  ASSERT_TRUE(Click(app.window, x, y, 3));
+  std::string menu = WaitForOneOtherWindow(app);
+  ASSERT_FALSE(menu.empty()) << "the context menu did not open";
+  Result type = Tool({"xprop", "-id", menu, "_NET_WM_WINDOW_TYPE"});
+  EXPECT_NE(type.out.find("_NET_WM_WINDOW_TYPE_POPUP_MENU"), std::string::npos) << type.out;
+
+  // At the pointer: the menu's lower-left corner is the pixel the pointer is on.
+  Result frame = Tool({"xdotool", "getwindowgeometry", "--shell", app.window});
+  Result popup = Tool({"xdotool", "getwindowgeometry", "--shell", menu});
+  auto value = [](const std::string& shell, const std::string& name) {
+    size_t at = shell.find(name + "=");
+    return at == std::string::npos ? -1 : std::stoi(shell.substr(at + name.size() + 1));
+  };
+  EXPECT_EQ(value(popup.out, "X"), value(frame.out, "X") + x);
+  EXPECT_EQ(value(popup.out, "Y") + value(popup.out, "HEIGHT") - 1, value(frame.out, "Y") + y);
+
+  int dots = 0;
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return (dots = e2e::CountInRow(ShotOf(app.window), boxRow, boxFrom, boxTo, kInvertedRed)) > 0;
+  })) << "no emphasis box 4 pixels inside the client's bottom edge";
+  EXPECT_LT(dots, boxTo - boxFrom + 1) << "the emphasis box is drawn solid, not dotted";
+}
+
+// Without a display, or with one that no server answers, the program cannot show its window.
+struct NoDisplayCase {
+  const char* name;
+  const char* display;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QuorvelWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {
+ protected:
+  // The program joins the desktop session of its DISPLAY before it finds no server there; the
+  // session's shared state is removed as the X tests remove theirs.
+  void TearDown() override {
+    const char* display = GetParam().display;
+    if (!*display) return;
+    std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string savedDriver = getenv("PM_DRIVER") ? getenv("PM_DRIVER") : "";
+    setenv("DISPLAY", display, 1);
+    unsetenv("PM_DRIVER");
+    PmTestRemoveSession();
+    if (savedDisplay.empty()) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+    if (!savedDriver.empty()) setenv("PM_DRIVER", savedDriver.c_str(), 1);
+  }
+};
+
+TEST_P(QuorvelWithoutDisplay, SaysSoOnStandardErrorAndFails) {
+  std::string profile = testing::TempDir() + "quorvel-e2e-nodisplay-" + std::to_string(getpid()) + ".sqlite";
+  setenv("PM_PROFILE", profile.c_str(), 1);
+  Result r = xtest::Run(xtest::Launch{{QUORVEL_PATH}, GetParam().display, "", false});
+  std::remove(profile.c_str());
+  ASSERT_TRUE(r.finished) << "still running";
+  ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status);
+  EXPECT_NE(WEXITSTATUS(r.status), 0);
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0].rfind("cannot open display", 0), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, QuorvelWithoutDisplay,
+                         testing::Values(NoDisplayCase{"Unset", ""}, NoDisplayCase{"WithoutServer", ":999"}),
+                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+
+}  // namespace
