@@ -284,7 +284,8 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
     XSetTransientForHint(display_, xid, ownerSurface->xid);
   }
 
-  if (inputMethod_) {
+  // Menus take keys, never composed text: they do without an input context of their own.
+  if (inputMethod_ && kind != SurfaceKind::Popup) {
     s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
                                XNClientWindow, xid, XNFocusWindow, xid, nullptr);
   }
@@ -495,6 +496,12 @@ void X11Driver::Flush() {
   for (auto& [hwnd, s] : surfaces_) {
     if (!s.dirty.empty()) PutDirty(s);
   }
+  if (pendingSystemPointer_) {
+    ::Cursor& cached = systemCursors_[pendingSystemPointer_];
+    cached = XCreateFontCursor(display_, CursorShapeOf(pendingSystemPointer_));
+    pendingSystemPointer_ = 0;
+    UsePointer(cached, false);
+  }
   XFlush(display_);
 }
 
@@ -543,15 +550,23 @@ void X11Driver::SetPointer(LONG systemPointer, const uint32_t* argb, LONG width,
     XFreePixmap(display_, maskMap);
     owned = true;
   } else {
-    ::Cursor& cached = systemCursors_[systemPointer];
-    if (!cached) cached = XCreateFontCursor(display_, CursorShapeOf(systemPointer));
+    ::Cursor cached = systemCursors_[systemPointer];
+    if (!cached) {
+      pendingSystemPointer_ = systemPointer;
+      return;
+    }
     cursor = cached;
   }
+  pendingSystemPointer_ = 0;
+  UsePointer(cursor, owned);
+  XFlush(display_);
+}
+
+void X11Driver::UsePointer(::Cursor cursor, bool owned) {
   for (auto& [hwnd, s] : surfaces_) XDefineCursor(display_, s.xid, cursor);
   if (cursorOwned_ && cursor_) XFreeCursor(display_, cursor_);
   cursor_ = cursor;
   cursorOwned_ = owned;
-  XFlush(display_);
 }
 
 POINTL X11Driver::PointerPosition() {

@@ -65,6 +65,7 @@ class X11Driver final : public Driver {
   void EmptyClipboard() override;
 
   void Alarm(ULONG kind) override;
+  void UsePointer(::Cursor cursor, bool owned);
   void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
                   LONG hotY) override;
   POINTL PointerPosition() override;
@@ -160,6 +161,9 @@ class X11Driver final : public Driver {
   ::Cursor cursor_ = 0;
   bool cursorOwned_ = false;  // cursor_ was made from an image and must be freed
   std::unordered_map<LONG, ::Cursor> systemCursors_;
+  // A system pointer asked for and not yet made: making the first one loads the cursor theme, which
+  // waits until the windows' pictures have gone out.
+  LONG pendingSystemPointer_ = 0;
 
   // The clipboard: our text while we own the selection, and what we last learnt of other owners.
   bool ownClipboard_ = false;

@@ -113,9 +113,10 @@ void Backbuffer::Destroy(Picture& picture) {
 }
 
 void Backbuffer::Resize(int width, int height) {
-  width = std::max(width, 1);
-  height = std::max(height, 1);
-  if (picture_.image && picture_.image->width == width && picture_.image->height == height) return;
+  width_ = width = std::max(width, 1);
+  height_ = height = std::max(height, 1);
+  if (!picture_.image) return;
+  if (picture_.image->width == width && picture_.image->height == height) return;
   Picture next = Create(width, height);
   if (!next.image) return;
   if (picture_.image) {
@@ -150,7 +151,9 @@ void Backbuffer::StoreRow(const uint32_t* source, int x, int y, int count) {
 }
 
 void Backbuffer::CopyFrom(cairo_surface_t* image, const XRectangle& area) {
-  if (!picture_.image || !image || cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24) return;
+  if (!image || cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24) return;
+  if (!picture_.image) picture_ = Create(width_, height_);
+  if (!picture_.image) return;
   int x0 = area.x, y0 = area.y;
   int x1 = std::min({area.x + area.width, picture_.image->width, cairo_image_surface_get_width(image)});
   int y1 = std::min({area.y + area.height, picture_.image->height, cairo_image_surface_get_height(image)});

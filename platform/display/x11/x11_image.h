@@ -23,7 +23,8 @@ class Backbuffer {
   Backbuffer(const Backbuffer&) = delete;
   Backbuffer& operator=(const Backbuffer&) = delete;
 
-  // Keeps the part that both sizes share; the rest starts black.
+  // Keeps the part that both sizes share; the rest starts black. The picture itself is made when
+  // the first image is copied in: windows that are never shown (menus until they pop up) cost nothing.
   void Resize(int width, int height);
   // Copies an area of a CAIRO_FORMAT_RGB24 image whose row 0 is the window's top row.
   void CopyFrom(cairo_surface_t* image, const XRectangle& area);
@@ -49,6 +50,7 @@ class Backbuffer {
   bool shared_;
   bool nativeLayout_ = false;   // the server's pixels are cairo's xRGB words: rows copy as they are
   bool serverReading_ = false;  // a shared-memory put may still be in progress
+  int width_ = 1, height_ = 1;  // the size the picture has, or gets when it is made
   Picture picture_;
 };
 
