@@ -37,7 +37,9 @@ struct Fields {
   HWND input, output;
 };
 
-void ShowStatus(const char* text) { WinSetWindowText(hwndDIL, text); }
+void ShowStatus(const char* text) {
+  WinSetWindowText(hwndDIL, text);
+}
 
 void ShowFailure(const Fields& fields) {
   WinSetWindowText(fields.output, SZ_NULL);

@@ -17,11 +17,13 @@ namespace {
 // Set while the client resizes its own frame: the WM_SIZE that this produces is only swallowed.
 BOOL fSizingFrame = FALSE;
 
-constexpr LONG kInputTextLimitOutput = 128;
+constexpr LONG kOutputTextLimit = 128;
 constexpr ULONG kDefaultBackground = 0xFF0000;
 constexpr ULONG kButtonStyle = BS_PUSHBUTTON | BS_ICON | BS_NOPOINTERFOCUS;
 
-HWND Frame(HWND client) { return WinQueryWindow(client, QW_PARENT); }
+HWND Frame(HWND client) {
+  return WinQueryWindow(client, QW_PARENT);
+}
 
 // ---- Creation --------------------------------------------------------------------------------------
 
@@ -58,8 +60,8 @@ void CreateButton(HWND client, ULONG id, PCSZ text, ULONG image) {
 }
 
 HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
-  HWND field = WinCreateWindow(client, WC_ENTRYFIELD, nullptr, style, 0, 0, 0, 0, client, HWND_TOP, id, nullptr,
-                               nullptr);
+  HWND field = WinCreateWindow(client, WC_ENTRYFIELD, nullptr, style, 0, 0, 0, 0, client, HWND_TOP, id,
+                               nullptr, nullptr);
   PFNWP replaced = WinSubclassWindow(field, EntryFieldUserWindowProc);
   EntryFieldUserWindowProc(field, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMLONG(textLimit), 0);
@@ -68,12 +70,12 @@ HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
 
 void CreateChildren(HWND client) {
   CreateButton(client, ID_INFIELDBUTTON, "InFieldButton", IDP_PASTE);
-  HWND input = CreateField(client, ID_INFIELD,
-                           WS_VISIBLE | WS_TABSTOP | ES_SBCS | ES_MARGIN | ES_AUTOSCROLL, settings.maxChars);
+  HWND input = CreateField(client, ID_INFIELD, WS_VISIBLE | WS_TABSTOP | ES_SBCS | ES_MARGIN | ES_AUTOSCROLL,
+                           settings.maxChars);
   WinSetFocus(HWND_DESKTOP, input);
   HWND output = CreateField(client, ID_OUTFIELD,
                             WS_VISIBLE | WS_TABSTOP | ES_READONLY | ES_RIGHT | ES_MARGIN | ES_AUTOSCROLL,
-                            kInputTextLimitOutput);
+                            kOutputTextLimit);
   WinSetWindowText(output, SZ_NULL);
   CreateButton(client, ID_OUTFIELDBUTTON, "OutFieldButton", IDP_COPY);
 }

@@ -36,7 +36,8 @@ std::string ComposePaste(const std::string& fieldText, const std::string& clipbo
                          ULONG after, ULONG maxChars) {
   // The input is one line: a text of several lines gives its first.
   std::string pasted = clipboardText.substr(0, clipboardText.find_first_of("\r\n"));
-  std::string text = first < after ? Substring(fieldText, 0, first) + pasted + fieldText.substr(BytesOfChars(fieldText.c_str(), after))
+  std::string text = first < after ? Substring(fieldText, 0, first) + pasted +
+                                         fieldText.substr(BytesOfChars(fieldText.c_str(), after))
                                    : pasted;
   text.resize(BytesOfChars(text.c_str(), maxChars));
   return text;
@@ -67,11 +68,13 @@ void PasteSource(HWND client) {
 
 void CopyResult(HWND client) {
   PVOID block = nullptr;
-  if (DosAllocSharedMem(&block, nullptr, CCH_RESULT, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE) != NO_ERROR) return;
+  if (DosAllocSharedMem(&block, nullptr, CCH_RESULT, PAG_COMMIT | PAG_WRITE | OBJ_GIVEABLE) != NO_ERROR)
+    return;
   std::memset(block, 0, CCH_RESULT);
   HWND output = WinWindowFromID(client, ID_OUTFIELD);
   Selection sel = QuerySelection(output);
-  std::string copied = ComposeCopy(FieldText(output, CCH_RESULT), sel.first, sel.after, ReadSetting(settings.selectAll));
+  std::string copied =
+      ComposeCopy(FieldText(output, CCH_RESULT), sel.first, sel.after, ReadSetting(settings.selectAll));
   CopyText(static_cast<char*>(block), CCH_RESULT, copied.c_str());
 
   HAB hab = WinQueryAnchorBlock(client);
@@ -80,6 +83,7 @@ void CopyResult(HWND client) {
     return;
   }
   WinEmptyClipbrd(hab);
-  WinSetClipbrdData(hab, reinterpret_cast<uintptr_t>(block), CF_TEXT, CFI_POINTER);  // the block is the clipboard's now
+  WinSetClipbrdData(hab, reinterpret_cast<uintptr_t>(block), CF_TEXT,
+                    CFI_POINTER);  // the block is the clipboard's now
   WinCloseClipbrd(hab);
 }

@@ -6,10 +6,11 @@
 #include "quorvel.h"
 #include "settings.h"
 
-
 namespace {
 
-HWND Frame(HWND client) { return WinQueryWindow(client, QW_PARENT); }
+HWND Frame(HWND client) {
+  return WinQueryWindow(client, QW_PARENT);
+}
 
 // Another copy of this program: an independent process with this one's environment, which numbers
 // itself.

@@ -17,8 +17,12 @@ FORMULAS formulas{};
 // the two apart. It is held only around the copies, never across a window call.
 std::mutex formulasLock;
 
-PCHAR ExpressionSlot(const FORMULAS& h, ULONG i) { return h.expressions + size_t(i) * h.cbExpression; }
-PCHAR ResultSlot(const FORMULAS& h, ULONG i) { return h.results + size_t(i) * CCH_RESULT; }
+PCHAR ExpressionSlot(const FORMULAS& h, ULONG i) {
+  return h.expressions + size_t(i) * h.cbExpression;
+}
+PCHAR ResultSlot(const FORMULAS& h, ULONG i) {
+  return h.results + size_t(i) * CCH_RESULT;
+}
 
 FormulaStep EntryAt(const FORMULAS& h, ULONG i) {
   return {FormulaStep::kEntry, ExpressionSlot(h, i), ResultSlot(h, i)};
@@ -45,7 +49,8 @@ void ShowStep(HWND hwndClient, const FormulaStep& step) {
   // The input first: its change notice resets a shown result to "Null", and the recalled result
   // written next replaces that.
   WinSetWindowText(WinWindowFromID(hwndClient, ID_INFIELD), step.expression.c_str());
-  WinSetWindowText(WinWindowFromID(hwndClient, ID_OUTFIELD), step.kind == FormulaStep::kBlank ? SZ_NULL : step.result.c_str());
+  WinSetWindowText(WinWindowFromID(hwndClient, ID_OUTFIELD),
+                   step.kind == FormulaStep::kBlank ? SZ_NULL : step.result.c_str());
 }
 
 }  // namespace

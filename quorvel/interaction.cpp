@@ -27,7 +27,9 @@ void SetPasteItemEnabled(HWND menu, BOOL enabled) {
              MPFROM2SHORT(MIA_DISABLED, enabled ? 0 : MIA_DISABLED));
 }
 
-void SetWaitPointer() { WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE)); }
+void SetWaitPointer() {
+  WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+}
 
 // Shows the hint of `control`; the text that the first hint of a run replaced is kept to come back.
 void ShowHint(HWND client, HWND control) {

@@ -9,8 +9,8 @@ struct FieldBox {
 };
 
 struct ClientLayout {
-  LONG yButtons;      // both buttons' lower edge
-  LONG xCopyButton;   // the copy button's left edge (the paste button's is 8)
+  LONG yButtons;     // both buttons' lower edge
+  LONG xCopyButton;  // the copy button's left edge (the paste button's is 8)
   FieldBox inField;
   FieldBox outField;
   LONG clientHeight;  // the fields' heights plus the margins

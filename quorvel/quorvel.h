@@ -50,11 +50,11 @@
 #define IDK_APPLY 102  // the settings notebook stored its controls
 
 // ---- Private messages and timers -----------------------------------------------------------------
-#define UM_SETOLDPROC WM_USER     // to a subclass procedure: mp1 = the procedure it replaced
-#define UM_BUSY (WM_USER + 1)     // to the client: a calculation starts
-#define UM_DONE (WM_USER + 2)     // to the client: the calculation ended
-#define ID_TIMER_CLIPBOARD 6      // the clipboard watch, every 2000 ms
-#define ID_TIMER_HINT 7           // a hint's end, 3000 ms after it was shown
+#define UM_SETOLDPROC WM_USER  // to a subclass procedure: mp1 = the procedure it replaced
+#define UM_BUSY (WM_USER + 1)  // to the client: a calculation starts
+#define UM_DONE (WM_USER + 2)  // to the client: the calculation ended
+#define ID_TIMER_CLIPBOARD 6   // the clipboard watch, every 2000 ms
+#define ID_TIMER_HINT 7        // a hint's end, 3000 ms after it was shown
 #define CLIPBOARD_POLL_MS 2000
 #define HINT_SHOW_MS 3000
 

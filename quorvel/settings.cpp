@@ -12,8 +12,12 @@ namespace {
 
 constexpr PCSZ kSettingsKey = "Settings";
 
-void NormalizeFlag(ULONG& flag) { flag = flag != 0 ? 1 : 0; }
-void Clamp(LONG& value, LONG high) { value = std::clamp(value, LONG{0}, high); }
+void NormalizeFlag(ULONG& flag) {
+  flag = flag != 0 ? 1 : 0;
+}
+void Clamp(LONG& value, LONG high) {
+  value = std::clamp(value, LONG{0}, high);
+}
 
 }  // namespace
 
@@ -32,7 +36,8 @@ void LoadSettings(HAB hab) {
   char appName[CCH_RESSTRING];
   WinLoadString(hab, NULLHANDLE, IDS_APPNAME, sizeof appName, appName);
   ULONG size = 0;
-  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName, kSettingsKey, &size) || size != sizeof(SETTINGS)) return;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName, kSettingsKey, &size) || size != sizeof(SETTINGS))
+    return;
   SETTINGS stored{};
   size = sizeof stored;
   if (!PrfQueryProfileData(HINI_USERPROFILE, appName, kSettingsKey, &stored, &size) || size != sizeof stored)

@@ -26,8 +26,8 @@ void SetSystemPointer(LONG pointer) {
 
 void CreateWindows(Quorvel& app, const std::string& className) {
   FRAMECDATA fcd{10, kFrameFlags, NULLHANDLE, ID_RESOURCE};
-  app.frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, app.title.c_str(), WS_SYNCPAINT | WS_ANIMATE, 100, 100,
-                              0, 0, HWND_DESKTOP, HWND_TOP, 0, &fcd, nullptr);
+  app.frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, app.title.c_str(), WS_SYNCPAINT | WS_ANIMATE, 100,
+                              100, 0, 0, HWND_DESKTOP, HWND_TOP, 0, &fcd, nullptr);
   app.client = WinCreateWindow(app.frame, className.c_str(), nullptr, WS_CLIPCHILDREN, 0, 0, 0, 0, app.frame,
                                HWND_TOP, FID_CLIENT, nullptr, nullptr);
   WinSetWindowPtr(app.client, QWL_USER, &settings);

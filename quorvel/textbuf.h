@@ -7,7 +7,9 @@
 
 // Texts are UTF-8 and limits count characters, so a buffer for n characters takes up to four bytes
 // per character and a terminator.
-inline ULONG ExpressionBufferBytes(LONG maxChars) { return ULONG(maxChars > 0 ? maxChars : 0) * 4 + 1; }
+inline ULONG ExpressionBufferBytes(LONG maxChars) {
+  return ULONG(maxChars > 0 ? maxChars : 0) * 4 + 1;
+}
 
 // The number of bytes of `text` that fit in maxBytes without splitting a character.
 size_t CutLength(const char* text, size_t maxBytes);
