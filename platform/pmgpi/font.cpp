@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "pmgpi/gpi.h"
@@ -286,14 +287,19 @@ struct FontCache {
 
 // Fontconfig loses a little memory once while it reads the system's configuration (a pattern of a
 // rejected-font rule is never freed); the leak checker is told not to count that one-time loss.
+// Reading it takes several milliseconds: it may run on a thread of its own while the program starts.
+std::once_flag fontConfigurationLoaded;
+
 void LoadFontConfiguration() {
+  std::call_once(fontConfigurationLoaded, [] {
 #ifdef PM_GPI_LEAK_CHECKS
-  __lsan_disable();
+    __lsan_disable();
 #endif
-  FcInit();
+    FcInit();
 #ifdef PM_GPI_LEAK_CHECKS
-  __lsan_enable();
+    __lsan_enable();
 #endif
+  });
 }
 
 // Never destroyed: threads may still measure text while the process exits.
@@ -368,6 +374,11 @@ void Font::Show(cairo_t* cr, double x, double y, std::string_view utf8) const {
   if (run.count == 0) return;
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, run.glyphs, run.count);
+}
+
+void StartLoadingFonts() {
+  static std::once_flag started;
+  std::call_once(started, [] { std::thread(LoadFontConfiguration).detach(); });
 }
 
 std::shared_ptr<const Font> FindFont(std::string_view fontNameSize) {

@@ -1,4 +1,5 @@
 // Anchor blocks and message queues: one queue per thread, woken through an eventfd.
+#include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
 #include <sys/eventfd.h>
@@ -88,6 +89,7 @@ using namespace pm::win;
 HAB WinInitialize(ULONG) {
   pthread_testcancel();
   if (!pm::display::Current()) return NULLHANDLE;
+  pm::gpi::StartLoadingFonts();
   {
     Guard lock(S().mutex);
     CreateDesktopWindowsLocked();
