@@ -9,14 +9,7 @@ namespace {
 
 using xtest::Result;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
+using xtest::Lines;
 
 class DemoOnX : public xtest::XvfbTest {
  protected:

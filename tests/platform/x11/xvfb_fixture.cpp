@@ -108,22 +108,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The switch list and the handle counter of an X desktop live on after its programs: a test starts
-// from none and leaves none behind.
-void RemoveDesktopSession(const std::string& display) {
-  std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-  std::string savedDriver = getenv("PM_DRIVER") ? getenv("PM_DRIVER") : "";
-  setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("PM_DRIVER");
-  PmTestRemoveSession();
-  if (savedDisplay.empty()) {
-    unsetenv("DISPLAY");
-  } else {
-    setenv("DISPLAY", savedDisplay.c_str(), 1);
-  }
-  if (!savedDriver.empty()) setenv("PM_DRIVER", savedDriver.c_str(), 1);
-}
-
 }  // namespace
 
 Result Run(const Launch& launch, Millis timeout) {
@@ -243,6 +227,29 @@ void XvfbTest::Kill(pid_t pid) {
 
 Result XvfbTest::Tool(const std::vector<std::string>& argv, const std::string& input, bool quiet) {
   return xtest::Run(Launch{argv, display_, input, quiet});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+void RemoveDesktopSession(const std::string& display) {
+  std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  std::string savedDriver = getenv("PM_DRIVER") ? getenv("PM_DRIVER") : "";
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("PM_DRIVER");
+  PmTestRemoveSession();
+  if (savedDisplay.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", savedDisplay.c_str(), 1);
+  }
+  if (!savedDriver.empty()) setenv("PM_DRIVER", savedDriver.c_str(), 1);
 }
 
 }  // namespace xtest

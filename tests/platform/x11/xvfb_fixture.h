@@ -33,6 +33,13 @@ struct Launch {
 // Runs a program to its end and collects its output; killed when it takes longer than `timeout`.
 Result Run(const Launch& launch, Millis timeout = kPatience);
 
+// The non-empty lines of a tool's output.
+std::vector<std::string> Lines(const std::string& text);
+
+// Removes the shared state (switch list, handle counter) of the X desktop `display`, which lives on
+// after its programs: a test starts from none and leaves none behind.
+void RemoveDesktopSession(const std::string& display);
+
 // Polls `condition` every few milliseconds until it holds or `timeout` has passed.
 bool Eventually(const std::function<bool()>& condition, Millis timeout = kPatience);
 

@@ -39,14 +39,7 @@ constexpr int kEmphasisInset = 4;
 // The clipboard watch looks every 2 seconds; half a second more covers a look and the repaint.
 constexpr Millis kClipboardWatch{2500};
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) lines.push_back(line);
-  }
-  return lines;
-}
+using xtest::Lines;
 
 // xdotool searches by regular expression: a title is matched whole and literally.
 std::string TitlePattern(const std::string& title) {
@@ -392,18 +385,7 @@ class QuorvelWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {
   // session's shared state is removed as the X tests remove theirs.
   void TearDown() override {
     const char* display = GetParam().display;
-    if (!*display) return;
-    std::string savedDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    std::string savedDriver = getenv("PM_DRIVER") ? getenv("PM_DRIVER") : "";
-    setenv("DISPLAY", display, 1);
-    unsetenv("PM_DRIVER");
-    PmTestRemoveSession();
-    if (savedDisplay.empty()) {
-      unsetenv("DISPLAY");
-    } else {
-      setenv("DISPLAY", savedDisplay.c_str(), 1);
-    }
-    if (!savedDriver.empty()) setenv("PM_DRIVER", savedDriver.c_str(), 1);
+    if (*display) xtest::RemoveDesktopSession(display);
   }
 };
 
