@@ -21,10 +21,6 @@ constexpr LONG kOutputTextLimit = 128;
 constexpr ULONG kDefaultBackground = 0xFF0000;
 constexpr ULONG kButtonStyle = BS_PUSHBUTTON | BS_ICON | BS_NOPOINTERFOCUS;
 
-HWND Frame(HWND client) {
-  return WinQueryWindow(client, QW_PARENT);
-}
-
 // ---- Creation --------------------------------------------------------------------------------------
 
 void GiveMenuConditionalCascades(HWND menu) {
@@ -84,12 +80,12 @@ void OnCreate(HWND client) {
   HAB hab = WinQueryAnchorBlock(client);
   LoadSettings(hab);
   InitFormulasBuffer();
-  BuildMenus(Frame(client));
+  BuildMenus(FrameOf(client));
   CreateChildren(client);
   WinStartTimer(hab, client, ID_TIMER_CLIPBOARD, CLIPBOARD_POLL_MS);
   WinSendMsg(client, WM_TIMER, MPFROMLONG(ID_TIMER_CLIPBOARD), 0);
-  hwndDIL = WinCreateWindow(Frame(client), WC_DIL, SZ_READY, WS_CLIPCHILDREN | WS_SYNCPAINT, 0, 0, 0, 0,
-                            Frame(client), HWND_TOP, ID_DIL, nullptr, nullptr);
+  hwndDIL = WinCreateWindow(FrameOf(client), WC_DIL, SZ_READY, WS_CLIPCHILDREN | WS_SYNCPAINT, 0, 0, 0, 0,
+                            FrameOf(client), HWND_TOP, ID_DIL, nullptr, nullptr);
 }
 
 // ---- Layout ---------------------------------------------------------------------------------------
@@ -121,7 +117,7 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
   Place(output, l.outField);
 
   if (l.clientHeight != cyRef) {
-    HWND frame = Frame(client);
+    HWND frame = FrameOf(client);
     RECTL rect{0, 0, cx, l.clientHeight};
     WinCalcFrameRect(frame, &rect, FALSE);
     fSizingFrame = TRUE;

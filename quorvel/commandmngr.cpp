@@ -8,10 +8,6 @@
 
 namespace {
 
-HWND Frame(HWND client) {
-  return WinQueryWindow(client, QW_PARENT);
-}
-
 // Another copy of this program: an independent process with this one's environment, which numbers
 // itself.
 void StartAnotherCopy() {
@@ -31,7 +27,7 @@ void StartAnotherCopy() {
 void CopyAndMinimize(HWND client) {
   CopyResult(client);
   if (ReadSetting(settings.autoMinimize)) {
-    WinSetWindowPos(Frame(client), HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE | SWP_DEACTIVATE | SWP_ZORDER);
+    WinSetWindowPos(FrameOf(client), HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE | SWP_DEACTIVATE | SWP_ZORDER);
   }
 }
 

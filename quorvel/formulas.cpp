@@ -107,7 +107,7 @@ void DestroyFormulasBuffer() {
 void AddFormula(HWND hwndClient) {
   // The texts are read before the lock is taken: reading them waits for the window thread, which
   // may itself be waiting for the lock to rebuild the history.
-  std::vector<char> expression(ExpressionBufferBytes(kMaxCharsLimit));
+  std::vector<char> expression(ExpressionBufferBytes(ReadSetting(settings.maxChars)));
   char result[CCH_RESULT];
   WinQueryWindowText(WinWindowFromID(hwndClient, ID_INFIELD), LONG(expression.size()), expression.data());
   WinQueryWindowText(WinWindowFromID(hwndClient, ID_OUTFIELD), sizeof result, result);

@@ -105,7 +105,7 @@ void ShowContextMenu(HWND client, MPARAM mp1) {
   GpiBox(hps, DRO_OUTLINE, &bottomLeft, kEmphasisRounding, kEmphasisRounding);
   WinReleasePS(hps);
 
-  WinPopupMenu(HWND_DESKTOP, WinQueryWindow(client, QW_PARENT), hwndContextMenu, position.x, position.y, 0,
+  WinPopupMenu(HWND_DESKTOP, FrameOf(client), hwndContextMenu, position.x, position.y, 0,
                PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
   WinSendMsg(hwndContextMenu, WM_INITMENU, 0, 0);
   fContextBox = TRUE;

@@ -34,7 +34,7 @@ POINTL PlaceProductInfo(const SWP& frame, LONG cxDialog, LONG cyDialog, LONG cxS
 void ShowProductInfo(HWND client) {
   if (!hwndProductInfo) hwndProductInfo = LoadProductInfo(client);
   SWP frame{}, dialog{};
-  WinQueryWindowPos(WinQueryWindow(client, QW_PARENT), &frame);
+  WinQueryWindowPos(FrameOf(client), &frame);
   WinQueryWindowPos(hwndProductInfo, &dialog);
   POINTL at = PlaceProductInfo(frame, dialog.cx, dialog.cy, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
                                WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));

@@ -6,6 +6,8 @@
 #include <pm/pm.h>
 #include <pm/pmres.h>
 
+#include <string>
+
 // ---- Resources of the program's own module -------------------------------------------------------
 #define IDS_APPNAME 1000      // "Quorvel": title base and profile application name
 #define IDS_CLIENTCLASS 1001  // the client window class
@@ -68,6 +70,18 @@ extern HWND hwndSysMenu;
 extern HWND hwndContextMenu;
 extern HWND hwndDIL;
 extern TID tidEvaluation;  // the most recently started calculation thread
+
+// The frame that holds the client window.
+inline HWND FrameOf(HWND hwndClient) {
+  return WinQueryWindow(hwndClient, QW_PARENT);
+}
+
+// A string of the program's own string table (application name, class name, ...).
+inline std::string LoadProgramString(HAB hab, ULONG id) {
+  char text[CCH_RESSTRING];
+  WinLoadString(hab, NULLHANDLE, id, sizeof text, text);
+  return text;
+}
 
 // ---- Window procedures and dispatchers -------------------------------------------------------------
 extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

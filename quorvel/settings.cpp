@@ -33,23 +33,23 @@ void NormalizeSettings(SETTINGS& record) {
 }
 
 void LoadSettings(HAB hab) {
-  char appName[CCH_RESSTRING];
-  WinLoadString(hab, NULLHANDLE, IDS_APPNAME, sizeof appName, appName);
+  std::string appName = LoadProgramString(hab, IDS_APPNAME);
   ULONG size = 0;
-  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName, kSettingsKey, &size) || size != sizeof(SETTINGS))
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &size) ||
+      size != sizeof(SETTINGS))
     return;
   SETTINGS stored{};
   size = sizeof stored;
-  if (!PrfQueryProfileData(HINI_USERPROFILE, appName, kSettingsKey, &stored, &size) || size != sizeof stored)
+  if (!PrfQueryProfileData(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &stored, &size) ||
+      size != sizeof stored)
     return;
   NormalizeSettings(stored);
   std::memcpy(&settings, &stored, sizeof settings);
 }
 
 void StoreSettings(HAB hab) {
-  char appName[CCH_RESSTRING];
-  WinLoadString(hab, NULLHANDLE, IDS_APPNAME, sizeof appName, appName);
+  std::string appName = LoadProgramString(hab, IDS_APPNAME);
   SETTINGS record;
   std::memcpy(&record, &settings, sizeof record);
-  PrfWriteProfileData(HINI_USERPROFILE, appName, kSettingsKey, &record, sizeof record);
+  PrfWriteProfileData(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &record, sizeof record);
 }

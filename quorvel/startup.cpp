@@ -14,12 +14,6 @@ constexpr ULONG kFrameFlags =
     FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_NOBYTEALIGN | FCF_ICON | FCF_ACCELTABLE;
 constexpr LONG kDefaultWidth = 300, kDefaultHeight = 100;
 
-std::string LoadText(HAB hab, ULONG id) {
-  char text[CCH_RESSTRING];
-  WinLoadString(hab, NULLHANDLE, id, sizeof text, text);
-  return text;
-}
-
 void SetSystemPointer(LONG pointer) {
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointer, TRUE));
 }
@@ -70,8 +64,8 @@ BOOL StartQuorvel(Quorvel& app) {
   app.hab = WinInitialize(0);
   app.hmq = app.hab ? WinCreateMsgQueue(app.hab, 0) : NULLHANDLE;
   if (!app.hmq) return FALSE;
-  std::string appName = LoadText(app.hab, IDS_APPNAME);
-  std::string className = LoadText(app.hab, IDS_CLIENTCLASS);
+  std::string appName = LoadProgramString(app.hab, IDS_APPNAME);
+  std::string className = LoadProgramString(app.hab, IDS_CLIENTCLASS);
   WinRegisterClass(app.hab, className.c_str(), ClientWindowProc, CS_SIZEREDRAW, 4);
 
   InstanceTitle instance = ChooseInstanceTitle(appName, ReadTaskList(app.hab));
@@ -98,7 +92,7 @@ void RunMessageLoop(Quorvel& app) {
 void EndQuorvel(Quorvel& app) {
   WinShowWindow(hwndDIL, FALSE);
   WinShowWindow(app.frame, FALSE);
-  WinStoreWindowPos(LoadText(app.hab, IDS_APPNAME).c_str(), kWindowPosKey, app.frame);
+  WinStoreWindowPos(LoadProgramString(app.hab, IDS_APPNAME).c_str(), kWindowPosKey, app.frame);
   WinDestroyMsgQueue(app.hmq);
   WinDestroyWindow(app.frame);
   WinTerminate(app.hab);
