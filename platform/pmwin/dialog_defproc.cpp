@@ -1,8 +1,9 @@
 // The default dialog procedure and the dialog keyboard: the default button, Esc, Tab order, arrow keys
 // within a group, mnemonics; enumerating dialog items and reaching them by id.
+#include <pm/pmentry.h>
 #include <pm/pmframe.h>
 
-#include "pmwin/entry.h"
+#include "pmwin/dialog.h"
 #include "pmwin/win.h"
 
 #include <cctype>

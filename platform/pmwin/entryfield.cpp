@@ -1,5 +1,9 @@
 // The entry field window class (WC_ENTRYFIELD): messages, keys, mouse and notifications.
-#include "pmwin/entry.h"
+#include "pmwin/entryfield.h"
+
+#include <pm/pmdlg.h>
+
+#include "pmwin/control.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -9,22 +13,10 @@
 
 namespace pm::win {
 
-// The clipboard as the entry field uses it: its text, or nothing when it holds none.
-std::optional<std::string> EntryClipboardText(HWND hwnd);
-bool EntryClipboardSetText(HWND hwnd, const std::string& utf8);
-
 namespace {
 
-// QWL_USER stays the program's; the field's own state lives in the word after it.
-constexpr LONG kStateWord = 8;
-constexpr ULONG kWindowData = 16;
 constexpr size_t kDefaultLimit = 32;
 
-MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-EntryField* StateOf(HWND hwnd) {
-  return static_cast<EntryField*>(WinQueryWindowPtr(hwnd, kStateWord));
-}
 ULONG StyleOf(HWND hwnd) {
   return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
@@ -255,7 +247,7 @@ LONG MouseX(MPARAM mp1) {
 // Taking the focus sends messages that may run anything; the state is looked up again after it.
 EntryField* Focus(HWND hwnd) {
   if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-  return StateOf(hwnd);
+  return StateOf<EntryField>(hwnd);
 }
 
 std::optional<MRESULT> OnButtonDown(HWND hwnd, MPARAM mp1, MPARAM mp2) {
@@ -295,7 +287,8 @@ std::optional<MRESULT> OnDoubleClick(HWND hwnd, MPARAM mp1) {
 // The owner hears of a context-menu request, in its own coordinates, unless a subclass stands in
 // front of the field: that subclass decides where the request goes.
 std::optional<MRESULT> OnContextMenu(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  if (reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)) != EntryFieldProc) return MRFROMLONG(TRUE);
+  if (reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)) != EntryFieldWindowProc)
+    return MRFROMLONG(TRUE);
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
   if (!owner) return MRFROMLONG(TRUE);
   MPARAM where = MPVOID;
@@ -441,7 +434,7 @@ std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATES
   if (data && data->cb >= offsetof(ENTRYFDATA, ichMinSel)) f->model.limit = data->cchEditLimit;
   if (cs && cs->pszText) f->model.SetText(DecodeUtf8(cs->pszText));
   if (data && data->cb >= sizeof(ENTRYFDATA)) f->model.Select(data->ichMinSel, data->ichMaxSel);
-  WinSetWindowPtr(hwnd, kStateWord, f.release());
+  AttachState(hwnd, std::move(f));
   // The margin grows the creation rectangle too, as it grows every later one.
   if (cs && (cs->flStyle & ES_MARGIN)) {
     WinSetWindowPos(hwnd, NULLHANDLE, cs->x - kEntryMargin, cs->y - kEntryMargin, cs->cx + 2 * kEntryMargin,
@@ -452,8 +445,7 @@ std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATES
 
 std::optional<MRESULT> OnDestroy(HWND hwnd, EntryField* f) {
   if (f) EndDrag(hwnd, *f);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-  delete f;
+  ReleaseState<EntryField>(hwnd);
   return std::nullopt;
 }
 
@@ -461,7 +453,7 @@ std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) {
     return OnCreate(hwnd, static_cast<const ENTRYFDATA*>(mp1), static_cast<const CREATESTRUCT*>(mp2));
   }
-  EntryField* f = StateOf(hwnd);
+  EntryField* f = StateOf<EntryField>(hwnd);
   if (!f) return std::nullopt;
   switch (msg) {
     case WM_DESTROY: return OnDestroy(hwnd, f);
@@ -496,7 +488,9 @@ std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
     if (std::optional<MRESULT> result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   } catch (const std::bad_alloc&) {
@@ -504,12 +498,6 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-}  // namespace
-
-void RegisterEntryFieldClass(HAB hab) {
-  WinRegisterClass(hab, kEntryFieldClass, EntryFieldProc, CS_SIZEREDRAW, kWindowData);
 }
 
 }  // namespace pm::win

@@ -1,6 +1,6 @@
 // The entry field's editing model and text measurement, apart from its window.
 #include "pmgpi/gpi.h"
-#include "pmwin/entry.h"
+#include "pmwin/entryfield.h"
 
 #include <algorithm>
 

@@ -1,20 +1,14 @@
 // The entry field's layout (text area, alignment, scrolling, hit testing) and its painting.
 #include <pm/pmgpi.h>
 
-#include "pmwin/entry.h"
-#include "pmwin/frame.h"
+#include "pmwin/draw.h"
+#include "pmwin/entryfield.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace pm::win {
-
-std::string WindowFontName(HWND hwnd) {
-  Guard lock(S().mutex);
-  Window* w = Find(hwnd);
-  return w ? EffectiveFontLocked(w) : std::string();
-}
 
 namespace {
 

@@ -255,9 +255,9 @@ Menu* MenuOf(HWND hwnd) {
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
-    if (!w || !w->cls || w->cls->name != kClassName) return nullptr;
+    if (!w || !w->cls || w->cls->name != WC_MENU) return nullptr;
   }
-  return static_cast<Menu*>(WinQueryWindowPtr(hwnd, kDataOffset));
+  return StateOf<Menu>(hwnd);
 }
 
 ULONG StyleOf(HWND hwnd) {

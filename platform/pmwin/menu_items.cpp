@@ -1,6 +1,7 @@
 // The menu's items: building them from templates, finding them (also in submenus) and the MM_*
 // messages that query and change them.
 #include "pmwin/menu.h"
+#include "pmwin/resources.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ HBITMAP BitmapFromText(const std::string& text, HMODULE module) {
 }
 
 HWND CreateSubmenu(HWND menu, const ResMenuItem& source, HMODULE module) {
-  HWND sub = WinCreateWindow(HWND_DESKTOP, kClassName, "", source.submenuStyle & 0xFFFF, 0, 0, 0, 0, menu,
+  HWND sub = WinCreateWindow(HWND_DESKTOP, WC_MENU, "", source.submenuStyle & 0xFFFF, 0, 0, 0, 0, menu,
                              HWND_BOTTOM, source.id, nullptr, nullptr);
   if (sub) FillFromTemplate(sub, source.submenu, module);
   return sub;
@@ -371,8 +372,8 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
   HWND parent = hwndFrame ? hwndFrame : HWND_DESKTOP;
   // A menu of the desktop waits hidden until it is popped up; a frame's shows with its frame.
   ULONG style = MS_ACTIONBAR | (parent == HWND_DESKTOP ? 0 : WS_VISIBLE);
-  HWND hwnd = WinCreateWindow(parent, menu::kClassName, "", style, 0, 0, 0, 0, parent, HWND_TOP,
-                              menu::kFidMenu, nullptr, nullptr);
+  HWND hwnd =
+      WinCreateWindow(parent, WC_MENU, "", style, 0, 0, 0, 0, parent, HWND_TOP, FID_MENU, nullptr, nullptr);
   if (hwnd) menu::FillFromTemplate(hwnd, found->items, module);
   return hwnd;
 }

@@ -2,8 +2,10 @@
 #include <pm/pmframe.h>
 
 #include "pmgpi/gpi.h"
-#include "pmwin/entry.h"
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/dialog.h"
+#include "pmwin/draw.h"
+#include "pmwin/entryfield.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -14,7 +16,6 @@ namespace pm::win {
 namespace {
 
 // The body shows the icon (its kind in the low bits of the style) and the text, wrapped to its width.
-constexpr const char* kBodyClass = "#MsgBoxBody";
 constexpr ULONG kIconMask = 0x000F;
 enum Icon : ULONG { kNoIcon, kQuestion, kWarning, kInformation, kError };
 
@@ -203,7 +204,9 @@ void PaintBody(HWND hwnd) {
   WinEndPaint(hps);
 }
 
-MRESULT EXPENTRY BodyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY MessageBoxBodyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT: PaintBody(hwnd); return MRFROMLONG(0);
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_STATIC);
@@ -257,12 +260,6 @@ void PlaceBox(HWND dialog, HWND owner) {
   WinSetWindowPos(dialog, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 }
 
-}  // namespace
-
-void RegisterMessageBoxClasses(HAB hab) {
-  WinRegisterClass(hab, kBodyClass, BodyProc, CS_SIZEREDRAW, 0);
-}
-
 }  // namespace pm::win
 
 using namespace pm::win;
@@ -304,7 +301,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   SizeDialogForClient(dialog, 0, 0, cx, cy, &origin);
   PlaceBox(dialog, hwndOwner);
 
-  ResDialogItem body{kBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0};
+  ResDialogItem body{
+      kMessageBoxBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0};
   LONG bodyTop = origin.y + cy - kMargin;
   CreateDialogItem(dialog, body,
                    RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},

@@ -1,6 +1,6 @@
 // Resource loading: each module's tables registered under its name, strings and messages,
 // pointers and bitmaps made from pixel art.
-#include "pmwin/menu.h"
+#include "pmwin/resources.h"
 
 #include "doscalls/dos.h"
 
@@ -102,6 +102,10 @@ PointerImage PixelArtImage(const ResPixelArt& art) {
 HBITMAP LoadBitmapHandle(HMODULE resolvedModule, ULONG id) {
   const PmResources* res = ResourcesOf(resolvedModule);
   return LoadPicture(Pictures().bitmaps, resolvedModule, id, res ? FindById(res->bitmaps, id) : nullptr);
+}
+
+HPOINTER LoadProgramPointer(ULONG id) {
+  return WinLoadPointer(HWND_DESKTOP, pm::dos::MainModule(), id);
 }
 
 }  // namespace pm::win
