@@ -158,7 +158,7 @@ void PaintEntryField(HWND hwnd, EntryField& f) {
   if (!hps) return;
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   bool enabled = WinIsWindowEnabled(hwnd);
-  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  UseRgb(hps);
   Colors c = ColorsOf(hwnd, enabled);
   RECTL all{};
   WinQueryWindowRect(hwnd, &all);

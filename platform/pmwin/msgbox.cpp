@@ -179,7 +179,7 @@ void PaintBody(HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
   if (!hps) return;
-  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  UseRgb(hps);
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   WinFillRect(hps, &r, PresColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
