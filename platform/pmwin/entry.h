@@ -28,12 +28,6 @@ inline constexpr const char* kEntryFieldClass = "#6";
 // The font a window draws with: its own or inherited presentation parameter, "" for the default.
 std::string WindowFontName(HWND hwnd);
 
-// ---- Text in characters --------------------------------------------------------------------------
-
-std::u32string DecodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD
-std::string EncodeUtf8(std::u32string_view text);
-void AppendUtf8(std::string* out, char32_t c);
-
 // ---- The entry field's editing model ---------------------------------------------------------------
 
 // The text, the selection (from the anchor to the caret) and the limit, with the edits the keys
