@@ -1,6 +1,8 @@
 // The client's interaction with the user: clipboard watch, hints, context menu, busy state.
 #include "interaction.h"
 
+#include <pm/pmutf8.h>
+
 #include <cstring>
 
 #include "quorvel.h"
@@ -11,7 +13,7 @@ BOOL fBusy = FALSE;
 namespace {
 
 BOOL fContextBox = FALSE;
-char szSavedDILText[256] = "";
+char szSavedDILText[PMUTF8_CB(255)] = "";  // the information line holds up to 255 characters
 
 constexpr char kHintPrefix[] = "Help : ";
 constexpr LONG kEmphasisInset = 4;

@@ -2,10 +2,12 @@
 // of draw.h.
 #include "pmwin/draw.h"
 
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 namespace pm::win {
@@ -84,7 +86,7 @@ bool MatchesMnemonic(HWND hwnd, ULONG character) {
   size_t tilde = text.find('~');
   if (tilde == std::string::npos || tilde + 1 >= text.size()) return false;
   auto lower = [](ULONG c) { return c < 0x80 ? static_cast<ULONG>(std::tolower(static_cast<int>(c))) : c; };
-  return lower(static_cast<unsigned char>(text[tilde + 1])) == lower(character);
+  return lower(utf8::DecodeFirst(std::string_view(text).substr(tilde + 1)).code) == lower(character);
 }
 
 }  // namespace pm::win

@@ -3,6 +3,7 @@
 
 #include <pm/pmdlg.h>
 
+#include "common/utf8.h"
 #include "pmwin/control.h"
 #include "pmwin/win.h"
 
@@ -105,14 +106,14 @@ Outcome Move(EntryField& f, Command c, bool extend) {
 
 bool CopySelection(HWND hwnd, EntryField& f) {
   if (!f.model.HasSelection()) return false;
-  return EntryClipboardSetText(hwnd, EncodeUtf8(f.model.Selected()));
+  return EntryClipboardSetText(hwnd, utf8::Encode(f.model.Selected()));
 }
 
 // A single-line field takes the clipboard text up to its first line end.
 Outcome Paste(HWND hwnd, EntryField& f) {
   std::optional<std::string> text = EntryClipboardText(hwnd);
   if (!text) return {};
-  std::u32string line = DecodeUtf8(*text);
+  std::u32string line = utf8::Decode(*text);
   line = line.substr(0, line.find_first_of(U"\r\n"));
   bool fitted = false;
   Outcome o = FromEdit(f.model.Insert(line, &fitted));
@@ -325,7 +326,7 @@ std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARA
   if (!wp || !(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(FALSE);
   std::string_view text =
       wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string_view();
-  f.model.SetText(DecodeUtf8(text));
+  f.model.SetText(utf8::Decode(text));
   Outcome o;
   o.changed = true;
   o.scrolled = f.firstChar != 0;
@@ -334,21 +335,11 @@ std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARA
   return MRFROMLONG(TRUE);
 }
 
-// Copies at most `capacity - 1` bytes without splitting a character.
-ULONG CopyOut(const std::string& text, char* out, ULONG capacity) {
-  if (!out || capacity == 0) return 0;
-  size_t n = std::min<size_t>(text.size(), capacity - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<ULONG>(n);
-}
-
 std::optional<MRESULT> OnQueryWindowParams(EntryField& f, WNDPARAMS* wp) {
   if (!wp) return MRFROMLONG(FALSE);
-  std::string text = EncodeUtf8(f.model.text);
+  std::string text = utf8::Encode(f.model.text);
   if (wp->fsStatus & WPM_TEXT) {
-    wp->cchText = CopyOut(text, wp->pszText, wp->cchText);
+    wp->cchText = static_cast<ULONG>(utf8::CopyPrefix(text, wp->pszText, wp->cchText));
   } else if (wp->fsStatus & WPM_CCHTEXT) {
     wp->cchText = static_cast<ULONG>(text.size());
   }
@@ -432,7 +423,7 @@ std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATES
   auto f = std::make_unique<EntryField>();
   f->model.limit = kDefaultLimit;
   if (data && data->cb >= offsetof(ENTRYFDATA, ichMinSel)) f->model.limit = data->cchEditLimit;
-  if (cs && cs->pszText) f->model.SetText(DecodeUtf8(cs->pszText));
+  if (cs && cs->pszText) f->model.SetText(utf8::Decode(cs->pszText));
   if (data && data->cb >= sizeof(ENTRYFDATA)) f->model.Select(data->ichMinSel, data->ichMaxSel);
   AttachState(hwnd, std::move(f));
   // The margin grows the creation rectangle too, as it grows every later one.

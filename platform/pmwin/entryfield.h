@@ -18,12 +18,6 @@ struct Font;
 
 namespace pm::win {
 
-// ---- Text in characters --------------------------------------------------------------------------
-
-std::u32string DecodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD
-std::string EncodeUtf8(std::u32string_view text);
-void AppendUtf8(std::string* out, char32_t c);
-
 // ---- The entry field's editing model ---------------------------------------------------------------
 
 // The text, the selection (from the anchor to the caret) and the limit, with the edits the keys

@@ -1,6 +1,7 @@
 // The entry field's layout (text area, alignment, scrolling, hit testing) and its painting.
 #include <pm/pmgpi.h>
 
+#include "common/utf8.h"
 #include "pmwin/draw.h"
 #include "pmwin/entryfield.h"
 #include "pmwin/win.h"
@@ -174,13 +175,13 @@ void PaintEntryField(HWND hwnd, EntryField& f) {
     Fill(hps, x0, v.area.yBottom, x1, v.area.yTop, c.hiliteBack);
   }
   GpiSetBackMix(hps, BM_LEAVEALONE);
-  std::string utf8;
+  std::string bytes;
   for (size_t i = v.first; i < v.Length() && v.X(i) < v.area.xRight; ++i) {
-    utf8.clear();
-    AppendUtf8(&utf8, f.model.text[i]);
+    bytes.clear();
+    utf8::Append(&bytes, f.model.text[i]);
     GpiSetColor(hps, i >= selMin && i < selMax ? c.hiliteFore : c.fore);
     POINTL at{v.X(i), baseline};
-    GpiCharStringAt(hps, &at, static_cast<LONG>(utf8.size()), utf8.c_str());
+    GpiCharStringAt(hps, &at, static_cast<LONG>(bytes.size()), bytes.c_str());
   }
   if (f.focused && enabled) PaintCaret(hps, f, v, baseline, c.fore);
   if (style & ES_MARGIN) PaintMargin(hps, all, c.back);

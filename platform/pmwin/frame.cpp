@@ -7,10 +7,10 @@
 
 #include <pm/pmshapi.h>
 
+#include "common/utf8.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace pm::win {
@@ -54,9 +54,7 @@ void AddTaskListEntry(HWND frame, PCSZ title) {
   entry.uchVisibility = SWL_VISIBLE;
   entry.fbJump = SWL_JUMPABLE;
   // Cut on a character boundary; the entry keeps following the frame's text afterwards.
-  size_t n = title ? std::min(strlen(title), sizeof entry.szSwtitle - 1) : 0;
-  while (n > 0 && title[n] && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
-  memcpy(entry.szSwtitle, title, n);
+  utf8::CopyPrefix(title ? title : "", entry.szSwtitle, sizeof entry.szSwtitle);
   WinAddSwitchEntry(&entry);
 }
 

@@ -1,6 +1,7 @@
 // Message boxes: a modal dialog built for the text, with an icon and the buttons the style asks for.
 #include <pm/pmframe.h>
 
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
 #include "pmwin/control.h"
 #include "pmwin/dialog.h"
@@ -82,14 +83,14 @@ void WrapParagraph(const std::string& font, std::string_view text, LONG width,
       line = std::move(candidate);
     } else {
       if (!line.empty()) flush();
-      std::u32string chars = DecodeUtf8(word);
+      std::u32string chars = utf8::Decode(word);
       for (char32_t c : chars) {
         std::string next = line;
-        AppendUtf8(&next, c);
+        utf8::Append(&next, c);
         if (!line.empty() && Width(font, next) > width) {
           flush();
           next.clear();
-          AppendUtf8(&next, c);
+          utf8::Append(&next, c);
         }
         line = std::move(next);
       }

@@ -2,6 +2,7 @@
 // pointers and bitmaps made from pixel art.
 #include "pmwin/resources.h"
 
+#include "common/utf8.h"
 #include "doscalls/dos.h"
 
 #include <algorithm>
@@ -57,16 +58,11 @@ const std::string* FindText(const std::vector<ResText>& table, ULONG id) {
   return entry ? &entry->text : nullptr;
 }
 
-// Copies at most cchMax - 1 bytes without splitting a UTF-8 character.
+// A text that is not there loads as an empty one.
 LONG CopyText(const std::string* text, LONG cchMax, PSZ buffer) {
-  if (!buffer || cchMax <= 0) return 0;
-  buffer[0] = '\0';
-  if (!text) return 0;
-  size_t n = std::min<size_t>(text->size(), static_cast<size_t>(cchMax - 1));
-  while (n > 0 && n < text->size() && (static_cast<unsigned char>((*text)[n]) & 0xC0) == 0x80) --n;
-  memcpy(buffer, text->data(), n);
-  buffer[n] = '\0';
-  return static_cast<LONG>(n);
+  if (cchMax <= 0) return 0;
+  return static_cast<LONG>(utf8::CopyPrefix(text ? std::string_view(*text) : std::string_view(), buffer,
+                                            static_cast<size_t>(cchMax)));
 }
 
 }  // namespace
