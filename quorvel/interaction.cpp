@@ -3,15 +3,15 @@
 
 #include <cstring>
 
+#include "globals.h"
 #include "quorvel.h"
-
-BOOL MN_PASTE_ON = TRUE;
-BOOL fBusy = FALSE;
 
 namespace {
 
+constexpr size_t kCchLineText = 256;  // a hint, or the information line's text that it covers
+
 BOOL fContextBox = FALSE;
-char szSavedDILText[256] = "";
+char szSavedDILText[kCchLineText] = "";
 
 constexpr char kHintPrefix[] = "Help : ";
 constexpr LONG kEmphasisInset = 4;
@@ -33,7 +33,7 @@ void SetWaitPointer() {
 
 // Shows the hint of `control`; the text that the first hint of a run replaced is kept to come back.
 void ShowHint(HWND client, HWND control) {
-  char hint[256] = {};
+  char hint[kCchLineText] = {};
   std::memcpy(hint, kHintPrefix, sizeof kHintPrefix - 1);
   HAB hab = WinQueryAnchorBlock(client);
   if (!WinStopTimer(hab, client, ID_TIMER_HINT)) {
