@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "globals.h"
 #include "quorvel.h"
 
-BOOL MN_PASTE_ON = TRUE;
-BOOL fBusy = FALSE;
-
 namespace {
+
+constexpr size_t kCchHint = 256;
 
 BOOL fContextBox = FALSE;
 char szSavedDILText[PMUTF8_CB(255)] = "";  // the information line holds up to 255 characters
@@ -35,7 +35,7 @@ void SetWaitPointer() {
 
 // Shows the hint of `control`; the text that the first hint of a run replaced is kept to come back.
 void ShowHint(HWND client, HWND control) {
-  char hint[256] = {};
+  char hint[kCchHint] = {};
   std::memcpy(hint, kHintPrefix, sizeof kHintPrefix - 1);
   HAB hab = WinQueryAnchorBlock(client);
   if (!WinStopTimer(hab, client, ID_TIMER_HINT)) {

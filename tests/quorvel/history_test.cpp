@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "calc_fixture.h"
 #include "formulas.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
