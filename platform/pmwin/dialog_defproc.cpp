@@ -4,6 +4,7 @@
 #include <pm/pmframe.h>
 
 #include "pmwin/dialog.h"
+#include "pmwin/draw.h"
 #include "pmwin/win.h"
 
 #include <cctype>
