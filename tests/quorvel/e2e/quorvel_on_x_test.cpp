@@ -109,11 +109,12 @@ class QuorvelOnX : public xtest::XvfbTest {
   // The test's own profile calls and every program it starts from now on use `profile`.
   static void UseProfile(const std::string& profile) { setenv("PM_PROFILE", profile.c_str(), 1); }
 
-  // Starts the calculator on `profile` and waits until its window titled `title` is on the screen.
+  // Starts the calculator (`program_`) on `profile` and waits until its window titled `title` is on
+  // the screen.
   Instance StartQuorvel(const std::string& title, const std::string& profile) {
     UseProfile(profile);
     Instance instance;
-    instance.pid = Start({QUORVEL_PATH});
+    instance.pid = Start({program_});
     if (instance.pid <= 0) {
       ADD_FAILURE() << "quorvel could not be started";
       return instance;
@@ -213,14 +214,21 @@ class QuorvelOnX : public xtest::XvfbTest {
         << last << "\" selected, not \"" << expression << "\"";
   }
 
-  // Tab to the output field, select its text, copy it, and answer what the clipboard then holds.
-  std::string CopyOutputField(const std::string& expected) {
-    EXPECT_TRUE(Keys({"Tab", "Home", "shift+End", "ctrl+Insert"}));
+  // Select the focused field's text, copy it, and answer what the clipboard then holds.
+  std::string CopyFocusedField(const std::string& expected) {
+    EXPECT_TRUE(Keys({"Home", "shift+End", "ctrl+Insert"}));
     std::string last;
     xtest::Eventually([&] { return (last = Clipboard()) == expected; });
     return last;
   }
 
+  // Tab to the output field and copy its text.
+  std::string CopyOutputField(const std::string& expected) {
+    EXPECT_TRUE(Keys({"Tab"}));
+    return CopyFocusedField(expected);
+  }
+
+  std::string program_ = QUORVEL_PATH;
   std::vector<pid_t> startedByProgram_;
 
  private:
@@ -245,6 +253,33 @@ TEST_F(QuorvelOnX, TypedExpressionIsCalculatedAndTheResultCopiedWithCtrlIns) {
   ASSERT_TRUE(Type("1+2*3"));
   Calculate("1+2*3");
   EXPECT_EQ(CopyOutputField("7.000"), "7.000");
+}
+
+// The layout is the user's before the program starts; the input method composes the dead key with
+// the letter after it.
+TEST_F(QuorvelOnX, AGermanLayoutTypesUmlautsTheEuroSignAndDeadKeyAccents) {
+  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de"}), 0));
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Keys({"adiaeresis", "EuroSign", "dead_acute", "e"}));
+  EXPECT_EQ(CopyFocusedField("ä€é"), "ä€é");
+}
+
+// The keypad's keys are sent as they lie on the keyboard (without the tool's clearing of the
+// modifiers, which would undo Num Lock): with Num Lock on they type digits, with it off they move.
+TEST_F(QuorvelOnX, TheKeypadTypesDigitsWithNumLockOnAndMovesWithItOff) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  auto keypad = [&](const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"xdotool", "key"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return ExitedWith(Tool(argv), 0);
+  };
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_End", "KP_Add", "KP_Down", "KP_Multiply", "KP_Next"}));
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_Home", "KP_Subtract", "KP_End"}));
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_Divide", "KP_Down"}));
+  Calculate("-1+2*3/2");
+  EXPECT_EQ(CopyOutputField("2.000"), "2.000");
 }
 
 TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
