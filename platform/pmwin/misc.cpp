@@ -1,4 +1,5 @@
 // Pointers, the alarm, system values, window processes, rectangle helpers and destruction notices.
+#include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
 #include <unistd.h>
@@ -67,6 +68,16 @@ BOOL WinAlarm(HWND, ULONG rgfType) {
   return TRUE;
 }
 
+namespace {
+
+// The bars that hold a line of text (title bar, menu bar) grow with the text on a display of a
+// higher resolution; the sizes are those at the standard resolution.
+LONG AtDisplayDpi(LONG pixels) {
+  return pixels * pm::gpi::DisplayDpi() / pm::gpi::kStandardDpi;
+}
+
+}  // namespace
+
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
   pm::display::Driver* d = pm::display::Current();
   SIZEL screen = d ? d->ScreenSize() : SIZEL{1024, 768};
@@ -84,10 +95,10 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
     case SV_CYSIZEBORDER: return 4;
     case SV_CXDLGFRAME:
     case SV_CYDLGFRAME: return 3;
-    case SV_CYTITLEBAR: return 20;
-    case SV_CXMINMAXBUTTON: return 20;
-    case SV_CYMINMAXBUTTON: return 18;
-    case SV_CYMENU: return 20;
+    case SV_CYTITLEBAR: return AtDisplayDpi(20);
+    case SV_CXMINMAXBUTTON: return AtDisplayDpi(20);
+    case SV_CYMINMAXBUTTON: return AtDisplayDpi(18);
+    case SV_CYMENU: return AtDisplayDpi(20);
     case SV_CXICON:
     case SV_CYICON:
     case SV_CXPOINTER:

@@ -2,6 +2,8 @@
 // windows, the pointer shapes and the bell.
 #include "display/x11/x11_driver.h"
 
+#include "display/x11/x11_resolution.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -136,6 +138,9 @@ X11Driver::X11Driver(Display* display) : display_(display) {
   sharedMemory_ = x11::SharedMemoryWorks(display_);
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
+  // Read once: the fonts made at one resolution are kept for the program's life.
+  resolution_ = x11::ScreenResolution(XResourceManagerString(display_), DisplayHeight(display_, screen_),
+                                      DisplayHeightMM(display_, screen_));
   // The built-in input method: compose sequences and dead keys, and text in UTF-8 whatever the locale.
   XSetLocaleModifiers("@im=none");
   inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
@@ -210,6 +215,10 @@ XRectangle X11Driver::ToX(const RECTL& r) const {
 SIZEL X11Driver::ScreenSize() {
   Locked lock(this);
   return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+int X11Driver::Resolution() {
+  return resolution_;
 }
 
 bool X11Driver::WindowManagerRuns() {

@@ -350,6 +350,27 @@ TEST_F(QuorvelOnX, TheCopyButtonCopiesTheWholeResult) {
       << "the clipboard holds \"" << last << "\"";
 }
 
+// Text follows the desktop's resolution setting: at 192 dots per inch the fields, as high as their
+// font plus borders of a fixed few pixels, grow to well over one and a half times their height at 96.
+TEST_F(QuorvelOnX, AtTwiceTheDesktopsResolutionTheFieldsGrowWithTheirText) {
+  auto inputFieldHeight = [&] {
+    Instance app = StartFocused(NewProfile());
+    if (app.window.empty()) return 0;
+    Shot shot = ShotOf(app.window);
+    Layout layout = Locate(shot);
+    Kill(app.pid);
+    Span field =
+        e2e::RunInColumn(shot, shot.Width() / 2, layout.client.first, layout.client.last, kClientRed, false);
+    return field.Found() ? field.last - field.first + 1 : 0;
+  };
+  const int standard = inputFieldHeight();
+  ASSERT_GT(standard, 0);
+  ASSERT_TRUE(ExitedWith(Tool({"xrdb", "-nocpp", "-merge"}, "Xft.dpi: 192\n"), 0));
+  const int doubled = inputFieldHeight();
+  EXPECT_GE(doubled * 10, standard * 16) << standard << " pixels high at 96 dpi, " << doubled << " at 192";
+  EXPECT_LE(doubled, standard * 2) << standard << " pixels high at 96 dpi, " << doubled << " at 192";
+}
+
 // "~Open" is a conditional cascade: choosing the item itself runs its default, "~Program".
 TEST_F(QuorvelOnX, OpenInTheSystemMenuStartsAnotherNumberedCopy) {
   Instance app = StartFocused(NewProfile());
