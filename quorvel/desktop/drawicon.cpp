@@ -111,6 +111,7 @@ bool WritePng(const std::filesystem::path& file, int size) {
 
 bool WriteSvg(const std::filesystem::path& file) {
   cairo_surface_t* surface = cairo_svg_surface_create(file.c_str(), kCanvas, kCanvas);
+  cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
   cairo_t* cr = cairo_create(surface);
   Draw(cr, true);
   cairo_destroy(cr);
