@@ -259,13 +259,13 @@ TEST_F(QuorvelOnX, TypedExpressionIsCalculatedAndTheResultCopiedWithCtrlIns) {
 }
 
 // The layout is the user's before the program starts; the input method composes the dead key with
-// the letter after it.
-TEST_F(QuorvelOnX, AGermanLayoutTypesUmlautsTheEuroSignAndDeadKeyAccents) {
+// the letter after it, and a Compose sequence into a character beyond Latin-1.
+TEST_F(QuorvelOnX, AGermanLayoutAndComposeSequencesTypeUmlautsTheEuroSignAndAccents) {
   ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de"}), 0));
   Instance app = StartFocused(NewProfile());
   ASSERT_FALSE(app.window.empty());
-  ASSERT_TRUE(Keys({"adiaeresis", "EuroSign", "dead_acute", "e"}));
-  EXPECT_EQ(CopyFocusedField("ä€é"), "ä€é");
+  ASSERT_TRUE(Keys({"adiaeresis", "EuroSign", "dead_acute", "e", "Multi_key", "minus", "greater"}));
+  EXPECT_EQ(CopyFocusedField("ä€é→"), "ä€é→");
 }
 
 // The keypad's keys are sent as they lie on the keyboard (without the tool's clearing of the
