@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   xvfb xdotool xclip imagemagick x11-apps x11-utils openbox
   fonts-dejavu-core fonts-liberation2
+  desktop-file-utils appstream dpkg-dev file lintian x11-xkb-utils x11-xserver-utils
 )
 
 missing=()

@@ -39,6 +39,8 @@ class Driver {
   virtual const char* Name() const = 0;
 
   virtual SIZEL ScreenSize() = 0;
+  // The screen's dots per inch as the desktop states them, which text sizes follow.
+  virtual int Resolution() { return 96; }
 
   // Surfaces are keyed by the top-level window's handle; rect is in desktop coordinates.
   virtual bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) = 0;

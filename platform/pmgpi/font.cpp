@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -245,7 +246,7 @@ FONTMETRICS MeasureFont(const Face& face, cairo_scaled_font_t* scaled, int point
   m.lLowerCaseDescent = Round(te.height + te.y_bearing);
   m.usWeightClass = static_cast<USHORT>(face.weightClass);
   m.usWidthClass = 5;
-  m.sXDeviceRes = m.sYDeviceRes = kDisplayDpi;
+  m.sXDeviceRes = m.sYDeviceRes = static_cast<SHORT>(DisplayDpi());
   m.sFirstChar = 32;
   m.sLastChar = 255;
   m.sDefaultChar = '?' - 32;
@@ -321,7 +322,7 @@ std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& reques
     faceIt = cache.faces.emplace(faceKey, std::move(*face)).first;
   }
   const Face& face = faceIt->second;
-  const double pixels = request.points * static_cast<double>(kDisplayDpi) / 72.0;
+  const double pixels = request.points * static_cast<double>(DisplayDpi()) / 72.0;
   cairo_matrix_t fontMatrix, ctm;
   cairo_matrix_init_scale(&fontMatrix, pixels, pixels);
   cairo_matrix_init_identity(&ctm);
@@ -356,7 +357,18 @@ struct Glyphs {
   Glyphs& operator=(const Glyphs&) = delete;
 };
 
+// Set once by the window system before any font is made; read by every thread that makes one.
+std::atomic<int> displayDpi{kStandardDpi};
+
 }  // namespace
+
+void SetDisplayDpi(int dpi) {
+  displayDpi = dpi;
+}
+
+int DisplayDpi() {
+  return displayDpi;
+}
 
 Font::~Font() {
   if (scaled) cairo_scaled_font_destroy(scaled);

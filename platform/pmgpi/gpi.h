@@ -18,9 +18,11 @@ typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace pm::gpi {
 
-// Fonts are rendered for a display of this many pixels per inch: a font of p points has an em of
-// p * 96 / 72 pixels.
-inline constexpr int kDisplayDpi = 96;
+// Fonts are rendered for the display's pixels per inch: a font of p points has an em of
+// p * dpi / 72 pixels. The window system sets the display's resolution before the first font is made.
+inline constexpr int kStandardDpi = 96;
+void SetDisplayDpi(int dpi);
+int DisplayDpi();
 
 // Where a presentation space draws: a window's area inside its top-level window's image.
 struct PsTarget {

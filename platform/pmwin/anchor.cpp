@@ -88,7 +88,9 @@ using namespace pm::win;
 
 HAB WinInitialize(ULONG) {
   pthread_testcancel();
-  if (!pm::display::Current()) return NULLHANDLE;
+  pm::display::Driver* driver = pm::display::Current();
+  if (!driver) return NULLHANDLE;
+  pm::gpi::SetDisplayDpi(driver->Resolution());
   pm::gpi::StartLoadingFonts();
   {
     Guard lock(S().mutex);

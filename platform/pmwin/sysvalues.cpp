@@ -1,5 +1,16 @@
 // System values and the alarm: what the desktop tells every window about itself, and its sound.
+#include "pmgpi/gpi.h"
 #include "pmwin/win.h"
+
+namespace {
+
+// The bars that hold a line of text (title bar, menu bar) grow with the text on a display of a
+// higher resolution; the sizes are those at the standard resolution.
+LONG AtDisplayDpi(LONG pixels) {
+  return pixels * pm::gpi::DisplayDpi() / pm::gpi::kStandardDpi;
+}
+
+}  // namespace
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
   pm::display::Driver* d = pm::display::Current();
@@ -18,10 +29,10 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
     case SV_CYSIZEBORDER: return 4;
     case SV_CXDLGFRAME:
     case SV_CYDLGFRAME: return 3;
-    case SV_CYTITLEBAR: return 20;
-    case SV_CXMINMAXBUTTON: return 20;
-    case SV_CYMINMAXBUTTON: return 18;
-    case SV_CYMENU: return 20;
+    case SV_CYTITLEBAR: return AtDisplayDpi(20);
+    case SV_CXMINMAXBUTTON: return AtDisplayDpi(20);
+    case SV_CYMINMAXBUTTON: return AtDisplayDpi(18);
+    case SV_CYMENU: return AtDisplayDpi(20);
     case SV_CXICON:
     case SV_CYICON:
     case SV_CXPOINTER:

@@ -170,9 +170,13 @@ void XvfbTest::SetUp() {
     if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
     std::string display = ":" + std::to_string(number);
     // -noreset: by default the server resets whenever its last client leaves (each xdotool does),
-    // and a program connecting during a reset is turned away.
+    // and a program connecting during a reset is turned away. -dpi: the screen's physical size that
+    // text sizes follow, the usual desktop's 96 dots per inch.
     Launch launch{
-        {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}, "", "", true};
+        {"Xvfb", display, "-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"},
+        "",
+        "",
+        true};
     pid_t pid = Spawn(launch, nullptr);
     ASSERT_GT(pid, 0);
     // Up and ours: the lock file names our server, and it accepts connections.

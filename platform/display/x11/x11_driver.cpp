@@ -3,12 +3,14 @@
 #include "display/x11/x11_driver.h"
 
 #include "common/utf8.h"
+#include "display/x11/x11_resolution.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <langinfo.h>
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -16,8 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace pm::display {
 namespace {
@@ -35,6 +39,20 @@ struct MotifHints {
   unsigned long status;
 };
 constexpr unsigned long kMotifDecorationsFlag = 2;
+
+// The built-in input method: dead keys and Compose sequences, and text in UTF-8. It takes its
+// Compose table from the character type of the locale in force when it opens: the user's when that
+// is UTF-8, else C.UTF-8, so that what is composed is never limited to the characters of a legacy
+// character set. The process's own locale is left as it was.
+XIM OpenInputMethod(Display* display) {
+  std::string previous = setlocale(LC_CTYPE, nullptr);
+  const char* user = setlocale(LC_CTYPE, "");
+  if (!user || strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+  XSetLocaleModifiers("@im=none");
+  XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+  setlocale(LC_CTYPE, previous.c_str());
+  return method;
+}
 
 // The cursor font shapes of the system pointers.
 unsigned CursorShapeOf(LONG systemPointer) {
@@ -130,9 +148,10 @@ X11Driver::X11Driver(Display* display) : display_(display) {
   sharedMemory_ = x11::SharedMemoryWorks(display_);
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
-  // The built-in input method: compose sequences and dead keys, and text in UTF-8 whatever the locale.
-  XSetLocaleModifiers("@im=none");
-  inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+  // Read once: the fonts made at one resolution are kept for the program's life.
+  resolution_ = x11::ScreenResolution(XResourceManagerString(display_), DisplayHeight(display_, screen_),
+                                      DisplayHeightMM(display_, screen_));
+  inputMethod_ = OpenInputMethod(display_);
 
   ::Window rootReturn, child;
   int rootX = 0, rootY = 0, x, y;
@@ -204,6 +223,10 @@ XRectangle X11Driver::ToX(const RECTL& r) const {
 SIZEL X11Driver::ScreenSize() {
   Locked lock(this);
   return {DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+int X11Driver::Resolution() {
+  return resolution_;
 }
 
 bool X11Driver::WindowManagerRuns() {

@@ -40,6 +40,7 @@ class X11Driver final : public Driver {
 
   const char* Name() const override { return "x11"; }
   SIZEL ScreenSize() override;
+  int Resolution() override;
 
   bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) override;
   void DestroySurface(HWND window) override;
@@ -136,6 +137,7 @@ class X11Driver final : public Driver {
   std::mutex mutex_;
   Display* display_;
   int screen_;
+  int resolution_ = 96;  // dots per inch
   ::Window root_;
   ::Window helper_;  // owns the selection and receives converted selections
   Visual* visual_;

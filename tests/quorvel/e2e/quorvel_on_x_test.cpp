@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "screen.h"
@@ -109,11 +112,12 @@ class QuorvelOnX : public xtest::XvfbTest {
   // The test's own profile calls and every program it starts from now on use `profile`.
   static void UseProfile(const std::string& profile) { setenv("PM_PROFILE", profile.c_str(), 1); }
 
-  // Starts the calculator on `profile` and waits until its window titled `title` is on the screen.
+  // Starts the calculator (`program_`) on `profile` and waits until its window titled `title` is on
+  // the screen.
   Instance StartQuorvel(const std::string& title, const std::string& profile) {
     UseProfile(profile);
     Instance instance;
-    instance.pid = Start({QUORVEL_PATH});
+    instance.pid = Start({program_});
     if (instance.pid <= 0) {
       ADD_FAILURE() << "quorvel could not be started";
       return instance;
@@ -213,14 +217,21 @@ class QuorvelOnX : public xtest::XvfbTest {
         << last << "\" selected, not \"" << expression << "\"";
   }
 
-  // Tab to the output field, select its text, copy it, and answer what the clipboard then holds.
-  std::string CopyOutputField(const std::string& expected) {
-    EXPECT_TRUE(Keys({"Tab", "Home", "shift+End", "ctrl+Insert"}));
+  // Select the focused field's text, copy it, and answer what the clipboard then holds.
+  std::string CopyFocusedField(const std::string& expected) {
+    EXPECT_TRUE(Keys({"Home", "shift+End", "ctrl+Insert"}));
     std::string last;
     xtest::Eventually([&] { return (last = Clipboard()) == expected; });
     return last;
   }
 
+  // Tab to the output field and copy its text.
+  std::string CopyOutputField(const std::string& expected) {
+    EXPECT_TRUE(Keys({"Tab"}));
+    return CopyFocusedField(expected);
+  }
+
+  std::string program_ = QUORVEL_PATH;
   std::vector<pid_t> startedByProgram_;
 
  private:
@@ -245,6 +256,33 @@ TEST_F(QuorvelOnX, TypedExpressionIsCalculatedAndTheResultCopiedWithCtrlIns) {
   ASSERT_TRUE(Type("1+2*3"));
   Calculate("1+2*3");
   EXPECT_EQ(CopyOutputField("7.000"), "7.000");
+}
+
+// The layout is the user's before the program starts; the input method composes the dead key with
+// the letter after it, and a Compose sequence into a character beyond Latin-1.
+TEST_F(QuorvelOnX, AGermanLayoutAndComposeSequencesTypeUmlautsTheEuroSignAndAccents) {
+  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de"}), 0));
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Keys({"adiaeresis", "EuroSign", "dead_acute", "e", "Multi_key", "minus", "greater"}));
+  EXPECT_EQ(CopyFocusedField("ä€é→"), "ä€é→");
+}
+
+// The keypad's keys are sent as they lie on the keyboard (without the tool's clearing of the
+// modifiers, which would undo Num Lock): with Num Lock on they type digits, with it off they move.
+TEST_F(QuorvelOnX, TheKeypadTypesDigitsWithNumLockOnAndMovesWithItOff) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  auto keypad = [&](const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"xdotool", "key"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    return ExitedWith(Tool(argv), 0);
+  };
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_End", "KP_Add", "KP_Down", "KP_Multiply", "KP_Next"}));
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_Home", "KP_Subtract", "KP_End"}));
+  ASSERT_TRUE(keypad({"Num_Lock", "KP_Divide", "KP_Down"}));
+  Calculate("-1+2*3/2");
+  EXPECT_EQ(CopyOutputField("2.000"), "2.000");
 }
 
 TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
@@ -312,6 +350,27 @@ TEST_F(QuorvelOnX, TheCopyButtonCopiesTheWholeResult) {
       << "the clipboard holds \"" << last << "\"";
 }
 
+// Text follows the desktop's resolution setting: at 192 dots per inch the fields, as high as their
+// font plus borders of a fixed few pixels, grow to well over one and a half times their height at 96.
+TEST_F(QuorvelOnX, AtTwiceTheDesktopsResolutionTheFieldsGrowWithTheirText) {
+  auto inputFieldHeight = [&] {
+    Instance app = StartFocused(NewProfile());
+    if (app.window.empty()) return 0;
+    Shot shot = ShotOf(app.window);
+    Layout layout = Locate(shot);
+    Kill(app.pid);
+    Span field =
+        e2e::RunInColumn(shot, shot.Width() / 2, layout.client.first, layout.client.last, kClientRed, false);
+    return field.Found() ? field.last - field.first + 1 : 0;
+  };
+  const int standard = inputFieldHeight();
+  ASSERT_GT(standard, 0);
+  ASSERT_TRUE(ExitedWith(Tool({"xrdb", "-nocpp", "-merge"}, "Xft.dpi: 192\n"), 0));
+  const int doubled = inputFieldHeight();
+  EXPECT_GE(doubled * 10, standard * 16) << standard << " pixels high at 96 dpi, " << doubled << " at 192";
+  EXPECT_LE(doubled, standard * 2) << standard << " pixels high at 96 dpi, " << doubled << " at 192";
+}
+
 // "~Open" is a conditional cascade: choosing the item itself runs its default, "~Program".
 TEST_F(QuorvelOnX, OpenInTheSystemMenuStartsAnotherNumberedCopy) {
   Instance app = StartFocused(NewProfile());
@@ -368,6 +427,133 @@ TEST_F(QuorvelOnX, ARightClickOnTheMarginOpensTheContextMenuWithItsEmphasisBox) 
   })) << "no emphasis box 4 pixels inside the client's bottom edge";
   EXPECT_LT(dots, boxTo - boxFrom + 1) << "the emphasis box is drawn solid, not dotted";
 }
+
+// The build installed as a packager installs it, under a directory of its own that is removed again.
+class InstalledTree {
+ public:
+  InstalledTree()
+      : root_(testing::TempDir() + "quorvel-installed-" + std::to_string(getpid()) + "-" +
+              std::to_string(made_++)) {
+    std::filesystem::remove_all(root_);
+    Result r = xtest::Run(
+        {{"env", "DESTDIR=" + root_, CMAKE_COMMAND_PATH, "--install", QUORVEL_BUILD_DIR, "--prefix", "/usr"},
+         "",
+         "",
+         false},
+        Millis(60000));
+    installed_ = ExitedWith(r, 0);
+    if (!installed_) ADD_FAILURE() << "cmake --install failed: " << r.err;
+  }
+  ~InstalledTree() { std::filesystem::remove_all(root_); }
+
+  bool Installed() const { return installed_; }
+  // A path of the installed system, such as "/usr/bin/quorvel", inside the tree.
+  std::string operator[](const std::string& path) const { return root_ + path; }
+
+ private:
+  static inline int made_ = 0;
+  std::string root_;
+  bool installed_ = false;
+};
+
+// The width and height a PNG file's header gives; 0 by 0 when it is no PNG.
+std::pair<int, int> PngSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[24] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  if (!in || std::memcmp(header + 1, "PNG", 3) != 0) return {0, 0};
+  auto number = [&](int at) {
+    return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+  };
+  return {number(16), number(20)};
+}
+
+TEST(InstalledQuorvel, PlacesItsFilesWhereTheDesktopLooksAndTheyPassTheDesktopsValidators) {
+  InstalledTree tree;
+  ASSERT_TRUE(tree.Installed());
+  for (const char* path : {"/usr/bin/quorvel", "/usr/share/man/man1/quorvel.1.gz",
+                           "/usr/share/icons/hicolor/scalable/apps/quorvel.svg", "/usr/share/quorvel"}) {
+    EXPECT_TRUE(std::filesystem::exists(tree[path])) << path;
+  }
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    std::string png =
+        "/usr/share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/quorvel.png";
+    EXPECT_EQ(PngSize(tree[png]), std::make_pair(size, size)) << png;
+  }
+  Result desktop =
+      xtest::Run({{"desktop-file-validate", tree["/usr/share/applications/quorvel.desktop"]}, "", "", false});
+  EXPECT_TRUE(ExitedWith(desktop, 0)) << desktop.out << desktop.err;
+  Result metainfo =
+      xtest::Run({{"appstreamcli", "validate", "--no-net", tree["/usr/share/metainfo/quorvel.metainfo.xml"]},
+                  "",
+                  "",
+                  false});
+  EXPECT_TRUE(ExitedWith(metainfo, 0)) << metainfo.out << metainfo.err;
+
+  // The program names its data directory, found from where it was installed.
+  Result help = xtest::Run({{tree["/usr/bin/quorvel"], "--help"}, "", "", false});
+  ASSERT_TRUE(ExitedWith(help, 0)) << help.err;
+  EXPECT_NE(help.out.find("data     " + tree["/usr/share/quorvel"] + "\n"), std::string::npos) << help.out;
+}
+
+// It runs with the libraries installed beside it, not with the build's.
+TEST_F(QuorvelOnX, TheInstalledProgramRunsWithItsInstalledLibrariesAndCalculates) {
+  InstalledTree tree;
+  ASSERT_TRUE(tree.Installed());
+  program_ = tree["/usr/bin/quorvel"];
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  std::ifstream maps("/proc/" + std::to_string(app.pid) + "/maps");
+  std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  for (const char* library : {"/libpm.so", "/libbrintel.so", "/libexp.so"}) {
+    size_t at = mapped.find(library);
+    ASSERT_NE(at, std::string::npos) << library << " is not loaded";
+    size_t line = mapped.rfind('\n', at) + 1;
+    EXPECT_NE(mapped.substr(line, at - line).find(tree["/usr/lib/"]), std::string::npos)
+        << mapped.substr(line, at - line) << library << " is not the installed one";
+  }
+  ASSERT_TRUE(Type("1+2*3"));
+  Calculate("1+2*3");
+  EXPECT_EQ(CopyOutputField("7.000"), "7.000");
+}
+
+// The command line: two questions the program answers without a display, and a refusal.
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* out;  // the start of its standard output ("" for none)
+  const char* err;  // the start of its standard error ("" for none)
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QuorvelCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(QuorvelCommandLine, AnswersOrRefusesWithoutStarting) {
+  const CommandLineCase& c = GetParam();
+  std::vector<std::string> argv{QUORVEL_PATH};
+  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+  Result r = xtest::Run({argv, "", "", false});
+  ASSERT_TRUE(r.finished);
+  EXPECT_TRUE(ExitedWith(r, c.status)) << r.status;
+  EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+  EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+  if (!*c.out) EXPECT_EQ(r.out, "");
+  if (!*c.err) EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, QuorvelCommandLine,
+    testing::Values(
+        CommandLineCase{"Version", {"--version"}, 0, "quorvel " QUORVEL_VERSION "\n", ""},
+        CommandLineCase{"Help", {"--help"}, 0, "Usage: quorvel [--help | --version]\n", ""},
+        CommandLineCase{"UnknownOption", {"--verbose"}, 2, "", "quorvel: unknown option '--verbose'\n"},
+        CommandLineCase{"Argument", {"1+2"}, 2, "", "quorvel: unknown option '1+2'\n"},
+        CommandLineCase{"SecondOption", {"--help", "-x"}, 2, "", "quorvel: unknown option '-x'\n"}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
 
 // Without a display, or with one that no server answers, the program cannot show its window.
 struct NoDisplayCase {
