@@ -1,5 +1,6 @@
 // Anchor blocks and message queues: one queue per thread, woken through an eventfd.
 #include "pmgpi/gpi.h"
+#include "pmshapi/shl.h"
 #include "pmwin/win.h"
 
 #include <sys/eventfd.h>
@@ -90,6 +91,7 @@ HAB WinInitialize(ULONG) {
   pthread_testcancel();
   if (!pm::display::Current()) return NULLHANDLE;
   pm::gpi::StartLoadingFonts();
+  if (!pm::display::IsHeadless()) pm::shl::SetProfileProblemReporter(ShowProfileProblem);
   {
     Guard lock(S().mutex);
     CreateDesktopWindowsLocked();

@@ -88,6 +88,7 @@ Driver* CreateX11Driver() {
 
 X11Driver::X11Driver(Display* display) : display_(display) {
   x11::InstallErrorHandler();
+  x11::WatchConnection(display_, OnConnectionLost, this);
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   visual_ = DefaultVisual(display_, screen_);

@@ -369,6 +369,75 @@ TEST_F(QuorvelOnX, ARightClickOnTheMarginOpensTheContextMenuWithItsEmphasisBox) 
   EXPECT_LT(dots, boxTo - boxFrom + 1) << "the emphasis box is drawn solid, not dotted";
 }
 
+// The session ends under the program: the X server dies, or the system asks it to end (logout, kill,
+// Ctrl+C). It leaves as Alt+F4 has it leave, storing its settings and the place the user moved it to,
+// whether it was idle or calculating.
+struct SessionEndCase {
+  const char* name;
+  int signal;  // 0: the X server is killed
+  bool calculating;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QuorvelSessionEnd : public QuorvelOnX, public testing::WithParamInterface<SessionEndCase> {
+ protected:
+  // The frame's left edge on the screen, as the X server shows it.
+  int ScreenX(const std::string& window) {
+    std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", window}).out;
+    size_t at = shell.find("X=");
+    return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 2));
+  }
+};
+
+TEST_P(QuorvelSessionEnd, TheProgramEndsWithItsSettingsAndMovedPositionStored) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  // Moved with the keyboard: Alt+F7, then the arrows, then Enter.
+  int before = ScreenX(app.window);
+  ASSERT_TRUE(Keys({"alt+F7", "Right", "Right", "Right", "Right", "Return"}));
+  int moved = -1;
+  ASSERT_TRUE(xtest::Eventually([&] { return (moved = ScreenX(app.window)) > before; }))
+      << "the window did not move from x " << before;
+  if (GetParam().calculating) {
+    ASSERT_TRUE(Type("sum(n; 1; 100000000000; n)"));
+    ASSERT_TRUE(Keys({"Return"}));
+  }
+
+  if (GetParam().signal) {
+    ASSERT_EQ(kill(app.pid, GetParam().signal), 0);
+  } else {
+    KillServer();
+  }
+  int status = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
+      << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  UseProfile(profile);
+  ULONG size = 0;
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+  EXPECT_EQ(size, sizeof(SETTINGS));
+  // The stored position begins with a magic word and a version; the frame's x follows.
+  int32_t position[3] = {0, 0, -1};
+  ULONG length = sizeof position;
+  PrfQueryProfileData(HINI_USERPROFILE, "Quorvel", "WindowPos", position, &length);
+  EXPECT_EQ(position[2], moved) << "the stored position is not where the window was moved to";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuorvelSessionEnd,
+                         testing::Values(SessionEndCase{"XServerKilledWhileIdle", 0, false},
+                                         SessionEndCase{"XServerKilledWhileCalculating", 0, true},
+                                         SessionEndCase{"Sigterm", SIGTERM, false},
+                                         SessionEndCase{"SigtermWhileCalculating", SIGTERM, true},
+                                         SessionEndCase{"Sigint", SIGINT, false},
+                                         SessionEndCase{"Sighup", SIGHUP, false}),
+                         [](const testing::TestParamInfo<SessionEndCase>& info) { return info.param.name; });
+
 // Without a display, or with one that no server answers, the program cannot show its window.
 struct NoDisplayCase {
   const char* name;
