@@ -3,6 +3,7 @@
 #include <pm/pm.h>
 #include <pm/pmtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -367,6 +368,33 @@ TEST_F(QuorvelOnX, ARightClickOnTheMarginOpensTheContextMenuWithItsEmphasisBox) 
     return (dots = e2e::CountInRow(ShotOf(app.window), boxRow, boxFrom, boxTo, kInvertedRed)) > 0;
   })) << "no emphasis box 4 pixels inside the client's bottom edge";
   EXPECT_LT(dots, boxTo - boxFrom + 1) << "the emphasis box is drawn solid, not dotted";
+}
+
+// Another program holds the profile in an open transaction when the calculator closes: the window
+// goes at once, and the process ends once its settings have landed after the lock went.
+TEST_F(QuorvelOnX, AProfileLockedByAnotherProgramDoesNotHoldTheWindow) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid).empty(); }))
+      << "the window stays on the screen while the profile is locked";
+  int status = 0;
+  EXPECT_NE(waitpid(app.pid, &status, WNOHANG), app.pid) << "the program ended before it could store";
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
+      << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  UseProfile(profile);
+  ULONG size = 0;
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
 }
 
 // The session ends under the program: the X server dies, or the system asks it to end (logout, kill,
