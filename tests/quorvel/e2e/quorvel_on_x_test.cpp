@@ -222,6 +222,27 @@ class QuorvelOnX : public xtest::XvfbTest {
     return last;
   }
 
+  // Waits until the program has ended by itself, with exit status 0.
+  void ExpectCleanEnd(pid_t pid) {
+    int status = 0;
+    ASSERT_TRUE(xtest::Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+        << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  // The program stored its whole settings record and a window position in `profile`, which the
+  // test's own profile calls use from now on.
+  void ExpectStored(const std::string& profile) {
+    UseProfile(profile);
+    ULONG size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+    EXPECT_EQ(size, sizeof(SETTINGS));
+    size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
+    EXPECT_GT(size, 0u);
+  }
+
   std::vector<pid_t> startedByProgram_;
 
  private:
@@ -253,19 +274,10 @@ TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
   Instance app = StartFocused(profile);
   ASSERT_FALSE(app.window.empty());
   ASSERT_TRUE(Keys({"alt+F4"}));
-  int status = 0;
-  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
-      << "the program did not end";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
 
-  UseProfile(profile);
-  ULONG size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
-  EXPECT_EQ(size, sizeof(SETTINGS));
-  size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
-  EXPECT_GT(size, 0u);
+  ExpectStored(profile);
 }
 
 // The first line of a text of several is pasted: that also tells the pasted expression, selected
@@ -388,13 +400,9 @@ TEST_F(QuorvelOnX, AProfileLockedByAnotherProgramDoesNotHoldTheWindow) {
   ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
 
-  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
-      << "the program did not end";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  UseProfile(profile);
-  ULONG size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
+  ExpectStored(profile);
 }
 
 // The session ends under the program: the X server dies, or the system asks it to end (logout, kill,
@@ -440,16 +448,10 @@ TEST_P(QuorvelSessionEnd, TheProgramEndsWithItsSettingsAndMovedPositionStored) {
   } else {
     KillServer();
   }
-  int status = 0;
-  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
-      << "the program did not end";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
 
-  UseProfile(profile);
-  ULONG size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
-  EXPECT_EQ(size, sizeof(SETTINGS));
+  ExpectStored(profile);
   // The stored position begins with a magic word and a version; the frame's x follows.
   int32_t position[3] = {0, 0, -1};
   ULONG length = sizeof position;
