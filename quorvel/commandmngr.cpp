@@ -1,6 +1,7 @@
 // The command dispatcher: every WM_COMMAND of the client, acted on by its source and id.
 #include "calcthread.h"
 #include "clipboard.h"
+#include "globals.h"
 #include "interaction.h"
 #include "productinfo.h"
 #include "quorvel.h"
@@ -8,11 +9,14 @@
 
 namespace {
 
+// The start record's length: its fields up to the object buffer count, those not set being zero.
+constexpr USHORT kStartDataLength = 60;
+
 // Another copy of this program: an independent process with this one's environment, which numbers
 // itself.
 void StartAnotherCopy() {
   STARTDATA start{};
-  start.Length = 60;
+  start.Length = kStartDataLength;
   start.Related = SSF_RELATED_INDEPENDENT;
   start.FgBg = SSF_FGBG_FORE;
   start.TraceOpt = SSF_TRACEOPT_NONE;
