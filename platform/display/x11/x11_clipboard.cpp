@@ -65,6 +65,7 @@ bool X11Driver::TakeClipboard() {
 
 bool X11Driver::SetClipboardText(const std::string& utf8) {
   Locked lock(this);
+  if (lost_) return false;
   clipboardText_ = utf8;
   hasClipboardText_ = TakeClipboard();
   return hasClipboardText_;
@@ -72,6 +73,7 @@ bool X11Driver::SetClipboardText(const std::string& utf8) {
 
 void X11Driver::EmptyClipboard() {
   Locked lock(this);
+  if (lost_) return;
   // Emptying takes the selection with nothing on it, so that other programs' text is gone too.
   TakeClipboard();
   clipboardText_.clear();
@@ -80,6 +82,7 @@ void X11Driver::EmptyClipboard() {
 
 bool X11Driver::ClipboardHasText() {
   Locked lock(this);
+  if (lost_) return false;
   ReadEvents();  // owner changes that arrived meanwhile
   if (ownClipboard_) return hasClipboardText_;
   // With XFixes the answer stays known until the owner changes; without it, until the owner window does.
@@ -96,6 +99,7 @@ bool X11Driver::ClipboardHasText() {
 
 bool X11Driver::QueryClipboardText(std::string* utf8) {
   Locked lock(this);
+  if (lost_) return false;
   ReadEvents();
   if (ownClipboard_) {
     if (hasClipboardText_) *utf8 = clipboardText_;

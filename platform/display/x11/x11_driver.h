@@ -153,7 +153,8 @@ class X11Driver final : public Driver {
   bool sharedMemory_ = false;
   XIM inputMethod_ = nullptr;
   int xfixesEventBase_ = -1;  // -1: no XFixes selection events
-  // Set once by whichever thread finds the connection broken; from then on Xlib does nothing.
+  // Set once by whichever thread finds the connection broken. From then on no call goes to Xlib: a
+  // thread could wait there for ever for another that was reading when the connection broke.
   std::atomic<bool> lost_{false};
   bool lostReported_ = false;
 

@@ -68,11 +68,12 @@ bool X11Driver::NextEvent(InputEvent* event) {
 
 bool X11Driver::EventsPending() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return !pending_.empty() || XEventsQueued(display_, QueuedAlready) > 0;
+  return !pending_.empty() || (!lost_.load() && XEventsQueued(display_, QueuedAlready) > 0);
 }
 
 void X11Driver::ReadEvents() {
-  while (XPending(display_) > 0) {
+  // Once the connection broke, Xlib may wait for ever for a reader that went away with it.
+  while (!lost_.load() && XPending(display_) > 0) {
     XEvent ev;
     XNextEvent(display_, &ev);
     Dispatch(ev);
