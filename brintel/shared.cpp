@@ -45,7 +45,7 @@ bool Alive(PID pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
-// A holder that died half-way may have left counts out of range.
+// A holder that died half-way, or damage to the segment, may have left counts out of range.
 void Repair(SharedData* data) {
   data->cHookKeys = std::min(data->cHookKeys, kMaxHookKeys);
   data->cProcesses = std::min(data->cProcesses, kMaxProcesses);
@@ -63,8 +63,9 @@ class Locked {
  public:
   explicit Locked(SharedData* data) : data_(data) {
     APIRET rc = PmRequestSegmentLock(&data_->lock);
-    if (rc == ERROR_SEM_OWNER_DIED) Repair(data_);
     owned_ = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
+    // Counts read from shared memory are kept in range whoever wrote them.
+    if (owned_) Repair(data_);
   }
   ~Locked() {
     if (owned_) PmReleaseSegmentLock(&data_->lock);

@@ -159,7 +159,17 @@ void OnTimer(HWND client, MPARAM mp1) {
   }
 }
 
+// A calculation still running is ended first: it would otherwise write into the history being
+// released, and keep the process alive past its end.
+void StopRunningCalculation() {
+  if (!fBusy) return;
+  TID thread = tidEvaluation;
+  DosKillThread(thread);
+  DosWaitThread(&thread, DCWW_WAIT);
+}
+
 void OnClose(HWND client) {
+  StopRunningCalculation();
   StoreSettings(WinQueryAnchorBlock(client));
   DestroyFormulasBuffer();
 }

@@ -89,8 +89,10 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-std::string SegmentName(const std::string& base, const std::string& session) {
-  std::string prefix = "/" + base + "-" + std::to_string(geteuid()) + "-";
+// The layout is part of the name: a newer build running beside an older one during an upgrade has
+// segments of its own.
+std::string SegmentName(const std::string& base, uint32_t layout, const std::string& session) {
+  std::string prefix = "/" + base + "-v" + std::to_string(layout) + "-" + std::to_string(geteuid()) + "-";
   std::string escaped = Escaped(session);
   if (prefix.size() + escaped.size() > 200) {
     uint64_t hash = 1469598103934665603ull;  // FNV-1a: a long session name still gets a stable short name
@@ -154,7 +156,7 @@ class FileLock {
   bool owned_;
 };
 
-enum class MapResult { kMapped, kIncompatible, kUnavailable };
+enum class MapResult { kMapped, kSetAside, kUnavailable };
 
 void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)) {
   auto* header = static_cast<SegmentHeader*>(segment);
@@ -165,6 +167,21 @@ void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)
   header->size = size;
   header->layout = layout;
   header->ready.store(1, std::memory_order_release);
+}
+
+// A segment under our name whose header is not what this build makes (damaged, or made by a faulty
+// build) would break every later start: it is unlinked, so that the next open makes a fresh one. The
+// processes that have it mapped keep their mapping. Called under the segment's flock, and only while
+// the name still names that segment, so that two openers never unlink each other's fresh one.
+void SetAside(const std::string& name, int fd, const char* why) {
+  struct stat named, held;
+  if (stat(("/dev/shm" + name).c_str(), &named) != 0 || fstat(fd, &held) != 0 ||
+      named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
+    return;
+  }
+  shm_unlink(name.c_str());
+  fprintf(stderr, "pm: shared memory segment %s %s; it is set aside and a fresh one made\n", name.c_str(),
+          why);
 }
 
 // Opens or creates the named segment. Creation and initialisation happen under an exclusive flock on
@@ -193,7 +210,8 @@ MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (
     if (static_cast<size_t>(st.st_size) >= kHeaderSize) {
       SegmentHeader header;
       if (pread(fd.get(), &header, sizeof header, 0) == sizeof header && header.ready.load() != 0) {
-        return MapResult::kIncompatible;  // made by a build with another layout
+        SetAside(name, fd.get(), "has another size");
+        return MapResult::kSetAside;
       }
     }
     if (fchmod(fd.get(), 0600) != 0 || ftruncate(fd.get(), 0) != 0 ||
@@ -213,7 +231,8 @@ MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (
     *created = true;
   } else if (header->magic != kHeaderMagic || header->size != size || header->layout != layout) {
     munmap(segment, total);
-    return MapResult::kIncompatible;
+    SetAside(name, fd.get(), "has a damaged header");
+    return MapResult::kSetAside;
   }
   *data = static_cast<char*>(segment) + kHeaderSize;
   return MapResult::kMapped;
@@ -238,17 +257,19 @@ void InitPlatform(void* data) {
 
 // Remembers a library's segment in the platform segment, so that removing the session finds it even
 // when this process is not the one that removes it.
-void RegisterSegment(const char* base) {
+void RegisterSegment(const char* base, uint32_t layout) {
   PlatformSegment* platform = Platform();
   if (!platform) return;
   Lock lock(&platform->mutex);
   if (!lock) return;
-  char(*empty)[kMaxBaseName + 1] = nullptr;
-  for (auto& slot : platform->segments) {
-    if (strncmp(slot, base, kMaxBaseName + 1) == 0) return;
-    if (!empty && slot[0] == '\0') empty = &slot;
+  RegisteredSegment* empty = nullptr;
+  for (RegisteredSegment& slot : platform->segments) {
+    if (strncmp(slot.base, base, sizeof slot.base) == 0 && slot.layout == layout) return;
+    if (!empty && slot.base[0] == '\0') empty = &slot;
   }
-  if (empty) snprintf(*empty, sizeof *empty, "%s", base);
+  if (!empty) return;
+  snprintf(empty->base, sizeof empty->base, "%s", base);
+  empty->layout = layout;
 }
 
 }  // namespace
@@ -266,7 +287,7 @@ std::string SessionName() {
 void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*init)(void*), bool* created) {
   if (created) *created = false;
   if (!ValidBaseName(baseName) || size == 0) return nullptr;
-  const std::string name = SegmentName(baseName, SessionName());
+  const std::string name = SegmentName(baseName, layout, SessionName());
   void* data = nullptr;
   bool isNew = false;
   {
@@ -275,13 +296,14 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
       return mapping->size == size && mapping->layout == layout ? mapping->data : nullptr;
     }
     int error = 0;
-    switch (MapNamed(name, size, layout, init, &data, &isNew, &error)) {
-      case MapResult::kMapped: break;
-      case MapResult::kIncompatible: return nullptr;
-      case MapResult::kUnavailable:
-        data = MapPrivate(name, size, layout, init, error);
-        isNew = true;
-        break;
+    MapResult result = MapNamed(name, size, layout, init, &data, &isNew, &error);
+    // Set aside by this opener or by another at the same moment: the name now leads to a fresh one.
+    for (int tries = 0; result == MapResult::kSetAside && tries < 3; ++tries) {
+      result = MapNamed(name, size, layout, init, &data, &isNew, &error);
+    }
+    if (result != MapResult::kMapped) {
+      data = MapPrivate(name, size, layout, init, result == MapResult::kSetAside ? EEXIST : error);
+      isNew = true;
     }
     if (!data) return nullptr;
     if (!RememberMapping(name, baseName, data, size, layout)) {
@@ -289,7 +311,7 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
       return nullptr;
     }
   }
-  if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName);
+  if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName, layout);
   if (created) *created = isNew;
   return data;
 }
@@ -342,18 +364,20 @@ HWND AllocateHandleBlock(uint32_t count) {
 void PmTestRemoveSession() {
   using namespace pm::shared;
   const std::string session = SessionName();
-  std::vector<std::string> bases;
+  std::vector<std::pair<std::string, uint32_t>> segments;
   if (PlatformSegment* platform = Platform()) {
     Lock lock(&platform->mutex);
-    for (const auto& slot : platform->segments) {
-      if (slot[0] != '\0') bases.emplace_back(slot, strnlen(slot, sizeof slot));
+    for (const RegisteredSegment& slot : platform->segments) {
+      if (slot.base[0] != '\0')
+        segments.emplace_back(std::string(slot.base, strnlen(slot.base, sizeof slot.base)), slot.layout);
     }
   }
-  bases.emplace_back(kPlatformBase);
+  segments.emplace_back(kPlatformBase, kPlatformLayout);
   std::lock_guard guard(gMappings.mutex);
-  for (size_t i = 0; i < gMappings.count; ++i) bases.emplace_back(gMappings.table[i].base);
-  for (const std::string& base : bases) {
-    const std::string name = SegmentName(base, session);
+  for (size_t i = 0; i < gMappings.count; ++i)
+    segments.emplace_back(gMappings.table[i].base, gMappings.table[i].layout);
+  for (const auto& [base, layout] : segments) {
+    const std::string name = SegmentName(base, layout, session);
     shm_unlink(name.c_str());
     // The mapping itself stays, since other threads may still hold pointers into it; the next open
     // makes a fresh segment.

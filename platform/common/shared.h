@@ -49,7 +49,7 @@ class Lock {
 
 // The platform's own segment. Its layout is shared by every process of the session that runs this
 // build of the library; a change of layout raises kPlatformLayout.
-inline constexpr uint32_t kPlatformLayout = 1;
+inline constexpr uint32_t kPlatformLayout = 2;
 inline constexpr uint32_t kSwitchCapacity = 256;
 inline constexpr uint32_t kFirstWindowHandle = 16;  // 1..15 are reserved handles (HWND_DESKTOP ...)
 inline constexpr uint32_t kMaxRegisteredSegments = 16;
@@ -61,12 +61,17 @@ struct SwitchList {
   SWENTRY entries[kSwitchCapacity];
 };
 
+struct RegisteredSegment {
+  char base[kMaxBaseName + 1];
+  uint32_t layout;
+};
+
 struct PlatformSegment {
   std::atomic<uint32_t> nextWindowHandle;  // lock-free: a crash can never leave it half written
   pthread_mutex_t mutex;                   // guards everything below
   SwitchList switchList;
   // Base names of the other segments opened in this session, so that the session can be removed whole.
-  char segments[kMaxRegisteredSegments][kMaxBaseName + 1];
+  RegisteredSegment segments[kMaxRegisteredSegments];
 };
 
 // This session's platform segment, mapped on first use; nullptr only when no memory can be had.

@@ -17,7 +17,8 @@ enum class SurfaceKind { Frame, Popup, Dialog };
 // One input event, already in PM terms. Key events carry the WM_CHAR parameters exactly;
 // mouse events carry desktop coordinates (PM orientation: origin lower-left).
 struct InputEvent {
-  enum class Type { Key, MouseMove, MouseButton, FocusIn, FocusOut, Close } type = Type::Key;
+  // DisplayLost comes once, when the display has gone for good (the desktop session ended).
+  enum class Type { Key, MouseMove, MouseButton, FocusIn, FocusOut, Close, DisplayLost } type = Type::Key;
   // Key: the WM_CHAR flags (KC_*), repeat count, scan code, character (a code point) and virtual key.
   ULONG keyFlags = 0;
   ULONG repeat = 1;
@@ -41,6 +42,8 @@ class Driver {
   virtual SIZEL ScreenSize() = 0;
   // The screen's dots per inch as the desktop states them, which text sizes follow.
   virtual int Resolution() { return 96; }
+  // True once the display has gone: nothing shown from then on reaches the user.
+  virtual bool Lost() { return false; }
 
   // Surfaces are keyed by the top-level window's handle; rect is in desktop coordinates.
   virtual bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) = 0;

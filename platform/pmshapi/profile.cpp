@@ -11,11 +11,15 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/utf8.h"
@@ -26,8 +30,21 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// A writer that finds the database locked by another process waits this long before giving up.
+// Setting a profile up waits this long for another process that holds it locked.
 constexpr int kBusyTimeoutMs = 10000;
+// A write that finds the profile locked by another process waits this long on the caller's thread,
+// so that a window does not freeze; then a thread of its own tries it again every little while, until
+// it is stored or the time for it has run out.
+constexpr int kWriteWaitMs = 1000;
+constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+constexpr auto kRetryFor = std::chrono::seconds(30);
+
+// A write in waiting: with no key the application goes, with no value the key.
+struct PendingWrite {
+  std::string app;
+  std::optional<std::string> key;
+  std::optional<Bytes> value;
+};
 
 struct Profile {
   std::mutex mutex;
@@ -37,6 +54,9 @@ struct Profile {
   bool usable = false;
   bool writable = false;
   bool reported = false;
+  std::deque<PendingWrite> pending;  // writes that found the profile locked, oldest first
+  pid_t retrying = 0;                // the process whose thread tries them again, while it does
+  std::condition_variable settled;   // told when that thread has finished
 };
 
 Profile& State() {
@@ -47,6 +67,11 @@ Profile& State() {
 std::atomic<ProfileProblemReporter> gReporter{nullptr};
 
 constexpr const char* kDefaults = "settings are neither loaded nor saved";
+
+// Answers 1 when a table "profile" exists that is not keyed by (app, key) with a value beside them.
+constexpr const char* kForeignTable =
+    "SELECT count(*) > 0 AND sum((name = 'app' AND pk = 1) OR (name = 'key' AND pk = 2) OR "
+    "(name = 'value' AND pk = 0)) != 3 FROM pragma_table_info('profile')";
 
 // A problem found under the profile's lock, reported once the lock is released: the reporter may
 // show a message box, whose loop can come back here.
@@ -95,16 +120,50 @@ void MakeParents(const std::string& path) {
   }
 }
 
-// Makes sure the file exists and is the owner's alone before SQLite touches it; SQLite gives its
-// journal files the same permissions. Answers errno when the file cannot be opened for writing.
+// Makes sure the file exists before SQLite touches it. One we create is the owner's alone, and SQLite
+// gives its companion files the same mode; one we find keeps the mode its owner gave it. Answers errno
+// when the file cannot be opened for writing.
 int PrepareFile(const std::string& path) {
   MakeParents(path);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return errno;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) != 0) fchmod(fd, 0600);
   close(fd);
   return 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The write-ahead log and its index follow the main file: left behind by a run that could not
+// write the profile, they would keep it unwritable once write permission is back.
+void MendCompanions(const std::string& path) {
+  struct stat main;
+  if (stat(path.c_str(), &main) != 0) return;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string companion = path + suffix;
+    struct stat st;
+    if (lstat(companion.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != main.st_uid) continue;
+    if ((st.st_mode & 07777) != (main.st_mode & 07777)) chmod(companion.c_str(), main.st_mode & 07777);
+  }
+}
+
+// A profile we may only read is opened without creating companion files in its directory: as
+// immutable while it has no write-ahead log, since then nobody can be writing it.
+std::string ReadOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  if (access((path + "-wal").c_str(), F_OK) != 0) uri += "?immutable=1";
+  return uri;
 }
 
 bool Busy(int rc) {
@@ -144,6 +203,7 @@ void Close(Profile& profile) {
   if (profile.db && profile.owner == getpid()) sqlite3_close_v2(profile.db);
   profile.db = nullptr;
   profile.usable = profile.writable = profile.reported = false;
+  profile.pending.clear();  // they were for that file
 }
 
 void Open(Profile& profile, Problem& problem) {
@@ -153,17 +213,27 @@ void Open(Profile& profile, Problem& problem) {
         std::string("has no place: neither XDG_CONFIG_HOME nor a home directory is known; ") + kDefaults);
     return;
   }
-  // A profile we may read but not write is still read.
+  struct stat st;
+  if (stat(profile.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    problem.Set(profile, std::string("is not a regular file; ") + kDefaults);
+    return;
+  }
+  // A profile we may read but not write is still read. Writing needs the directory too: SQLite keeps
+  // its write-ahead log beside the file.
   int error = PrepareFile(profile.path);
+  if (error == 0 && access(DirectoryOf(profile.path).c_str(), W_OK | X_OK) != 0) error = errno;
   bool writable = error == 0;
   bool denied = error == EACCES || error == EPERM || error == EROFS;
   if (!writable && (!denied || access(profile.path.c_str(), R_OK) != 0)) {
     problem.Set(profile, std::string("cannot be opened (") + strerror(error) + "); " + kDefaults);
     return;
   }
-  int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+  if (writable) MendCompanions(profile.path);
+  std::string name = writable ? profile.path : ReadOnlyUri(profile.path);
+  int flags =
+      (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) | SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(profile.path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     problem.Set(profile, std::string("cannot be opened (") + (db ? sqlite3_errmsg(db) : "out of memory") +
                              "); " + kDefaults);
     sqlite3_close_v2(db);
@@ -173,6 +243,14 @@ void Open(Profile& profile, Problem& problem) {
   // Reading the schema reads the header: a file that is no database fails here, before anything is written.
   if (Run(db, "PRAGMA schema_version") != SQLITE_OK) {
     problem.Set(profile, std::string("cannot be read (") + sqlite3_errmsg(db) + "); " + kDefaults +
+                             ", and the file is left as it is");
+    sqlite3_close_v2(db);
+    return;
+  }
+  // A table of ours keys its values by application and key; a foreign one would collect duplicates.
+  std::string foreign;
+  if (Run(db, kForeignTable, &foreign) == SQLITE_OK && foreign == "1") {
+    problem.Set(profile, std::string("holds a table \"profile\" of another layout; ") + kDefaults +
                              ", and the file is left as it is");
     sqlite3_close_v2(db);
     return;
@@ -204,6 +282,7 @@ void Open(Profile& profile, Problem& problem) {
     problem.Set(profile, std::string("cannot be prepared (") + sqlite3_errmsg(db) +
                              "); changed settings are not saved");
   }
+  sqlite3_busy_timeout(db, kWriteWaitMs);
 }
 
 // The profile of the current PM_PROFILE for this process, opened on first use. Following the variable
@@ -256,6 +335,17 @@ void ReportFailure(Profile& profile, Problem& problem, int code) {
                            sqlite3_errmsg(profile.db) + "); a setting may not have been loaded or saved");
 }
 
+// The value a write in waiting gives (app, key): nullopt when none concerns it, an empty optional
+// inside when it is deleted.
+std::optional<std::optional<Bytes>> PendingValue(const Profile& profile, PCSZ app, PCSZ key) {
+  for (auto it = profile.pending.rbegin(); it != profile.pending.rend(); ++it) {
+    if (it->app != app) continue;
+    if (!it->key) return std::optional<Bytes>();
+    if (*it->key == key) return it->value;
+  }
+  return std::nullopt;
+}
+
 // The value of (app, key); with a NULL key the application's keys, with a NULL app the applications,
 // as lists of NUL-terminated names that end with an extra NUL.
 bool Read(PCSZ app, PCSZ key, Bytes* out) {
@@ -263,6 +353,13 @@ bool Read(PCSZ app, PCSZ key, Bytes* out) {
   std::lock_guard guard(State().mutex);
   Profile* profile = Use(problem);
   if (!profile) return false;
+  if (app && key) {
+    if (auto pending = PendingValue(*profile, app, key)) {
+      if (!*pending) return false;
+      *out = **pending;
+      return true;
+    }
+  }
   const bool list = !app || !key;
   Statement statement(profile->db, !app   ? "SELECT DISTINCT app FROM profile ORDER BY app"
                                    : !key ? "SELECT key FROM profile WHERE app = ? ORDER BY key"
@@ -288,20 +385,99 @@ bool Read(PCSZ app, PCSZ key, Bytes* out) {
   return found;
 }
 
-// Stores, or with NULL data deletes the key, or with a NULL key deletes the application.
+// Runs one write; answers SQLITE_DONE or the error.
+int Apply(Profile& profile, const PendingWrite& write) {
+  Statement statement(profile.db, !write.key ? "DELETE FROM profile WHERE app = ?"
+                                  : !write.value
+                                      ? "DELETE FROM profile WHERE app = ? AND key = ?"
+                                      : "INSERT OR REPLACE INTO profile (app, key, value) VALUES (?, ?, ?)");
+  statement.Bind(write.app.c_str());
+  if (write.key) statement.Bind(write.key->c_str());
+  if (write.value) statement.Bind(write.value->data(), static_cast<ULONG>(write.value->size()));
+  return statement.Step();
+}
+
+// Runs the writes in waiting that the profile no longer refuses, in order; false while it still does.
+bool ApplyPending(Profile& profile, Problem& problem) {
+  while (!profile.pending.empty()) {
+    int rc = Apply(profile, profile.pending.front());
+    if (Busy(rc)) return false;
+    if (rc != SQLITE_DONE) ReportFailure(profile, problem, rc);
+    profile.pending.pop_front();
+  }
+  return true;
+}
+
+void RetryPendingWrites() {
+  auto giveUp = std::chrono::steady_clock::now() + kRetryFor;
+  for (;;) {
+    std::this_thread::sleep_for(kRetryInterval);
+    {
+      Problem problem;  // said once the lock is released, before the process may end
+      std::lock_guard guard(State().mutex);
+      Profile& profile = State();
+      bool stored = ApplyPending(profile, problem);
+      if (!stored && std::chrono::steady_clock::now() < giveUp) continue;
+      if (!stored) {
+        problem.Set(profile, "stayed locked by another program; changed settings were not saved");
+        profile.pending.clear();
+      }
+    }
+    std::lock_guard guard(State().mutex);
+    Profile& profile = State();
+    if (!profile.pending.empty()) {  // written while the problem was said
+      giveUp = std::chrono::steady_clock::now() + kRetryFor;
+      continue;
+    }
+    profile.retrying = 0;
+    profile.settled.notify_all();
+    return;
+  }
+}
+
+// The process does not end while its last settings wait to be stored (for a bounded time).
+void WaitForPendingWrites() {
+  std::unique_lock lock(State().mutex);
+  State().settled.wait(lock, [] { return State().retrying != getpid(); });
+}
+
+void Defer(Profile& profile, PendingWrite write) {
+  profile.pending.push_back(std::move(write));
+  if (profile.retrying == getpid()) return;
+  static std::once_flag waitAtExit;
+  std::call_once(waitAtExit, [] { atexit(WaitForPendingWrites); });
+  profile.retrying = getpid();
+  std::thread(RetryPendingWrites).detach();
+}
+
+// Stores, or with NULL data deletes the key, or with a NULL key deletes the application. A write that
+// finds the profile locked is stored later, after those before it.
 bool Write(PCSZ app, PCSZ key, const void* data, ULONG size) {
   Problem problem;
   std::lock_guard guard(State().mutex);
   Profile* profile = Use(problem);
   if (!profile || !profile->writable) return false;
-  Statement statement(profile->db, !key ? "DELETE FROM profile WHERE app = ?"
-                                   : !data
-                                       ? "DELETE FROM profile WHERE app = ? AND key = ?"
-                                       : "INSERT OR REPLACE INTO profile (app, key, value) VALUES (?, ?, ?)");
-  statement.Bind(app);
-  if (key) statement.Bind(key);
-  if (key && data) statement.Bind(data, size);
-  int rc = statement.Step();
+  PendingWrite write{app, key ? std::optional<std::string>(key) : std::nullopt, std::nullopt};
+  if (key && data) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    write.value = Bytes(bytes, bytes + size);
+  }
+  if (!profile->pending.empty()) {
+    profile->pending.push_back(std::move(write));
+    return true;
+  }
+  // SQLite answers "busy" at once, without waiting, where waiting could deadlock with another writer
+  // (as Run above explains): that is tried again within the same wait.
+  const auto waited = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  int rc = Apply(*profile, write);
+  while (Busy(rc) && std::chrono::steady_clock::now() < waited) {
+    sqlite3_sleep(5);
+    rc = Apply(*profile, write);
+  }
+  if (Busy(rc)) {
+    Defer(*profile, std::move(write));
+    return true;
+  }
   if (rc != SQLITE_DONE) {
     ReportFailure(*profile, problem, rc);
     return false;

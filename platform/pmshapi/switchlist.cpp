@@ -105,7 +105,11 @@ class LockedList {
     if (!platform_) return;
     lock_.emplace(&platform_->mutex);
     if (!*lock_) return;
-    if (lock_->Recovered()) Repair(platform_->switchList);
+    // Counts read from shared memory are kept in range whoever wrote them: a holder that died, or
+    // anything else that damaged the segment.
+    if (lock_->Recovered() || platform_->switchList.count > shared::kSwitchCapacity) {
+      Repair(platform_->switchList);
+    }
     if (prune) Prune(platform_->switchList);
   }
   explicit operator bool() const { return lock_ && *lock_; }

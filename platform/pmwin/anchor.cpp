@@ -1,5 +1,6 @@
 // Anchor blocks and message queues: one queue per thread, woken through an eventfd.
 #include "pmgpi/gpi.h"
+#include "pmshapi/shl.h"
 #include "pmwin/win.h"
 
 #include <sys/eventfd.h>
@@ -92,6 +93,7 @@ HAB WinInitialize(ULONG) {
   if (!driver) return NULLHANDLE;
   pm::gpi::SetDisplayDpi(driver->Resolution());
   pm::gpi::StartLoadingFonts();
+  if (!pm::display::IsHeadless()) pm::shl::SetProfileProblemReporter(ShowProfileProblem);
   {
     Guard lock(S().mutex);
     CreateDesktopWindowsLocked();

@@ -242,6 +242,8 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   pthread_testcancel();
   std::optional<DialogState> state = Snapshot(hwndDlg);
   if (!state) return DID_ERROR;
+  // Without a display nobody could answer it.
+  if (pm::display::Driver* driver = pm::display::Current(); driver && driver->Lost()) return DID_ERROR;
   if (state->endedInInit) {
     Update(hwndDlg, [](DialogState& d) { d.endedInInit = false; });
     return state->result;

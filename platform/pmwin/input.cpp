@@ -121,6 +121,7 @@ void PumpDriverInput() {
         PostTo(e.window, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
         break;
       }
+      case InputEvent::Type::DisplayLost: CloseMainWindows(); break;
     }
   }
 }

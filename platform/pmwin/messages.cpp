@@ -21,9 +21,10 @@ std::shared_ptr<Waker> ThreadWaker() {
 }
 
 // poll() is a cancellation point: a killed thread leaves here and unwinds.
-void WaitOn(int fd, int otherFd, int timeoutMs) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {otherFd, POLLIN, 0}};
-  poll(fds, otherFd >= 0 ? 2 : 1, timeoutMs);
+// Waits until the queue's descriptor, the driver's (when not -1) or a termination signal wakes it.
+void WaitOn(int fd, int driverFd, int timeoutMs) {
+  pollfd fds[3] = {{fd, POLLIN, 0}, {TerminationSignalFd(), POLLIN, 0}, {driverFd, POLLIN, 0}};
+  poll(fds, driverFd >= 0 ? 3 : 2, timeoutMs);
 }
 
 // Marks a sent message answered even when the receiving thread is killed while handling it.
@@ -195,6 +196,7 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
     while (ProcessOneSent(q)) {
     }
     PumpDriverInput();
+    CloseOnTerminationSignal();
     {
       Guard lock(S().mutex);
       auto it = std::find_if(q->posted.begin(), q->posted.end(),
@@ -242,6 +244,8 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
     display::Driver* driver = display::Current();
     if (driver) driver->Flush();
     if (pollDriver && driver && driver->EventsPending()) continue;
+    // A program that waits with windows on show is one the user can close: so are termination signals.
+    if (pollDriver) CatchTerminationSignals();
     WaitOn(q->waker->Fd(), pollDriver && driver ? driver->EventFd() : -1, timeout);
   }
 }

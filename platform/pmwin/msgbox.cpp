@@ -261,6 +261,23 @@ void PlaceBox(HWND dialog, HWND owner) {
   WinSetWindowPos(dialog, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 }
 
+// A program started from a desktop launcher has no terminal for the profile's problems: they are said
+// in a box as well, also by a thread without a message queue of its own (the profile's writer).
+void ShowProfileProblem(const char* text) {
+  HAB hab = NULLHANDLE;
+  HMQ hmq = NULLHANDLE;
+  if (!CurrentQueue()) {
+    hab = WinInitialize(0);
+    hmq = WinCreateMsgQueue(hab, 0);
+    if (!hmq) return;
+  }
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "User profile", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+  if (hmq) {
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  }
+}
+
 }  // namespace pm::win
 
 using namespace pm::win;

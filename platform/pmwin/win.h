@@ -206,6 +206,17 @@ std::vector<RECTL> VisibleRegionLocked(const Window* w);  // in window coordinat
 // Input from the driver, routed to the windows of the calling thread.
 void PumpDriverInput();
 
+// The end of the session: termination signals and the loss of the display close the main windows
+// (top-level frames without an owner) as the window list's Close does, or end the loops that own
+// windows when there are none.
+void CatchTerminationSignals();
+int TerminationSignalFd();  // -1 until signals are caught; readable when one came
+void CloseOnTerminationSignal();
+void CloseMainWindows();
+
+// The profile's problems, said to the user in a message box (on a display the user sees).
+void ShowProfileProblem(const char* text);
+
 // Timers.
 bool NextTimerLocked(TID tid, QMSG* out, clock::Millis now);
 std::optional<clock::Millis> NextTimerDeadlineLocked(TID tid);

@@ -5,6 +5,7 @@
 
 #include "pmwin/win.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -118,6 +119,18 @@ bool Parse(const std::vector<BYTE>& data, SWP* pos, uint32_t* state, std::vector
   return r.AtEnd();
 }
 
+// A place stored on a larger screen, or beside it on a screen since gone, would open where the user
+// cannot reach the window: it is brought whole onto this screen, and cut to its size.
+void KeepOnScreen(SWP* pos) {
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  if (cxScreen <= 0 || cyScreen <= 0) return;
+  pos->cx = std::min(pos->cx, cxScreen);
+  pos->cy = std::min(pos->cy, cyScreen);
+  pos->x = std::clamp(pos->x, LONG{0}, cxScreen - pos->cx);
+  pos->y = std::clamp(pos->y, LONG{0}, cyScreen - pos->cy);
+}
+
 }  // namespace
 
 BOOL WinStoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
@@ -182,6 +195,7 @@ BOOL WinRestoreWindowPos(PCSZ pszAppName, PCSZ pszKeyName, HWND hwnd) {
       WinSetPresParam(target, p.id, static_cast<ULONG>(p.data.size()), const_cast<BYTE*>(p.data.data()));
     }
   }
+  KeepOnScreen(&pos);
   WinSetWindowPos(hwnd, NULLHANDLE, pos.x, pos.y, pos.cx, pos.cy, SWP_MOVE | SWP_SIZE);
   if (state & kMinimized) WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
   if (state & kMaximized) WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);

@@ -64,6 +64,10 @@ int PlayRole(const std::string& role) {
     pollfd hold{kHoldFd, POLLIN, 0};
     poll(&hold, 1, kWaitMs);
   }
+  if (role == "damaged") {  // as damage leaves it: the library's unload must not go by these counts
+    data->cProcesses = 0xFFFFFFFF;
+    data->cHookKeys = 0xFFFFFFFF;
+  }
   if (role == "second") {
     const char* peer = getenv(kPeerVariable);
     if (!peer || !Counted(data, static_cast<pid_t>(atol(peer)))) return Fail("second", "first not counted");
@@ -162,6 +166,10 @@ TEST(SharedDataTest, ProcessesThatLoadTheLibrarySeeOneSegment) {
   EXPECT_FALSE(created);
   EXPECT_EQ(data->cProcesses, 0u);
   EXPECT_EQ(data->fHookEnabled, 0u);
+
+  // Damaged counts do not bring a process down when it unloads the library.
+  Child damaged("damaged");
+  EXPECT_EQ(damaged.Wait(), 0);
 
   // With every process gone, the next load starts from the initial values.
   Child fresh("fresh");

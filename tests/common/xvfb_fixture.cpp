@@ -229,6 +229,11 @@ void XvfbTest::Kill(pid_t pid) {
   std::erase(children_, pid);
 }
 
+void XvfbTest::KillServer() {
+  KillAndReap(server_, SIGKILL);
+  server_ = -1;
+}
+
 Result XvfbTest::Tool(const std::vector<std::string>& argv, const std::string& input, bool quiet) {
   return xtest::Run(Launch{argv, display_, input, quiet});
 }

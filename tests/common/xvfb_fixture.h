@@ -54,6 +54,8 @@ class XvfbTest : public testing::Test {
   bool StartWindowManager();
   // Kills a started program at once, as a crash would end it, and reaps it.
   void Kill(pid_t pid);
+  // Kills the X server at once, as the end of the desktop session does.
+  void KillServer();
   // Runs a tool (xdotool, xclip) on this test's display; a quiet one's output is thrown away.
   Result Tool(const std::vector<std::string>& argv, const std::string& input = "", bool quiet = false);
 

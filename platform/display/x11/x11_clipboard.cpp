@@ -16,8 +16,9 @@
 namespace pm::display {
 namespace {
 
-// How long another program gets to answer one request for its selection.
-constexpr std::chrono::milliseconds kTransferTimeout{1000};
+// How long another program gets to hand over its selection, the whole of a text sent in pieces
+// included: the window does not answer meanwhile.
+constexpr std::chrono::milliseconds kTransferTimeout{2000};
 // A larger clipboard text is refused rather than held in memory.
 constexpr size_t kMaxTransferBytes = 64u << 20;
 
@@ -46,7 +47,10 @@ Time X11Driver::ServerTime() {
   // Appending nothing to a property still notifies its window, with the server's time.
   XChangeProperty(display_, helper_, atoms_.transfer, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent ev;
-  if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev)) return lastTime_;
+  if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev,
+                    std::chrono::steady_clock::now() + kTransferTimeout)) {
+    return lastTime_;
+  }
   NoteTime(ev.xproperty.time);
   return ev.xproperty.time;
 }
@@ -61,6 +65,7 @@ bool X11Driver::TakeClipboard() {
 
 bool X11Driver::SetClipboardText(const std::string& utf8) {
   Locked lock(this);
+  if (lost_) return false;
   clipboardText_ = utf8;
   hasClipboardText_ = TakeClipboard();
   return hasClipboardText_;
@@ -68,6 +73,7 @@ bool X11Driver::SetClipboardText(const std::string& utf8) {
 
 void X11Driver::EmptyClipboard() {
   Locked lock(this);
+  if (lost_) return;
   // Emptying takes the selection with nothing on it, so that other programs' text is gone too.
   TakeClipboard();
   clipboardText_.clear();
@@ -76,6 +82,7 @@ void X11Driver::EmptyClipboard() {
 
 bool X11Driver::ClipboardHasText() {
   Locked lock(this);
+  if (lost_) return false;
   ReadEvents();  // owner changes that arrived meanwhile
   if (ownClipboard_) return hasClipboardText_;
   // With XFixes the answer stays known until the owner changes; without it, until the owner window does.
@@ -92,6 +99,7 @@ bool X11Driver::ClipboardHasText() {
 
 bool X11Driver::QueryClipboardText(std::string* utf8) {
   Locked lock(this);
+  if (lost_) return false;
   ReadEvents();
   if (ownClipboard_) {
     if (hasClipboardText_) *utf8 = clipboardText_;
@@ -101,13 +109,14 @@ bool X11Driver::QueryClipboardText(std::string* utf8) {
   if (owner == None || owner == helper_) return false;
   std::vector<unsigned char> data;
   Atom type = None;
+  Deadline deadline = std::chrono::steady_clock::now() + kTransferTimeout;
   for (Atom target : {atoms_.utf8String, atoms_.textPlainUtf8}) {
-    if (Convert(target, &data, &type)) {
+    if (Convert(target, &data, &type, deadline)) {
       *utf8 = TextOf(data);
       return true;
     }
   }
-  if (Convert(atoms_.string, &data, &type)) {
+  if (Convert(atoms_.string, &data, &type, deadline)) {
     std::string latin1 = TextOf(data);
     *utf8 = Latin1ToUtf8(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size());
     return true;
@@ -118,7 +127,9 @@ bool X11Driver::QueryClipboardText(std::string* utf8) {
 bool X11Driver::OwnerOffersText() {
   std::vector<unsigned char> data;
   Atom type = None;
-  if (!Convert(atoms_.targets, &data, &type) || type != XA_ATOM) return false;
+  if (!Convert(atoms_.targets, &data, &type, std::chrono::steady_clock::now() + kTransferTimeout) ||
+      type != XA_ATOM)
+    return false;
   // Format-32 data comes as an array of longs.
   size_t count = data.size() / sizeof(long);
   const auto* targets = reinterpret_cast<const long*>(data.data());
@@ -132,8 +143,7 @@ bool X11Driver::OwnerOffersText() {
   return false;
 }
 
-bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* out) {
-  auto deadline = std::chrono::steady_clock::now() + kTransferTimeout;
+bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* out, Deadline deadline) {
   for (;;) {
     // What arrives meanwhile is handled as usual: input is queued, requests for our selection served.
     while (XPending(display_) > 0) {
@@ -147,19 +157,20 @@ bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* o
     }
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0 || lost_.load()) return false;
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));
   }
 }
 
-bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* type) {
+bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline) {
   data->clear();
   XDeleteProperty(display_, helper_, atoms_.transfer);
   XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, helper_, lastTime_);
   XEvent ev;
   // SelectionNotify goes to the requestor window; its xany.window is the requestor.
-  if (!WaitForEvent(SelectionNotify, helper_, None, &ev) || ev.xselection.property == None) return false;
+  if (!WaitForEvent(SelectionNotify, helper_, None, &ev, deadline) || ev.xselection.property == None)
+    return false;
   Atom actualType;
   int format;
   unsigned long items, after;
@@ -172,7 +183,7 @@ bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* typ
   if (actualType == atoms_.incr) {
     XFree(bytes);
     *type = target;
-    return ReadIncrementally(data);
+    return ReadIncrementally(data, deadline);
   }
   size_t unit = format == 32 ? sizeof(long) : format / 8;
   if (bytes) data->assign(bytes, bytes + items * unit);
@@ -180,13 +191,13 @@ bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* typ
   return actualType != None;
 }
 
-bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data) {
+bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline) {
   // The owner sends the text in pieces: each lands in the property as a new value once we have
   // deleted the last (XGetWindowProperty with delete did that); an empty piece ends the text.
   XFlush(display_);
   for (;;) {
     XEvent ev;
-    if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev)) return false;
+    if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev, deadline)) return false;
     Atom actualType;
     int format;
     unsigned long items, after;

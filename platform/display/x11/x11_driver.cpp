@@ -100,6 +100,7 @@ Driver* CreateX11Driver() {
 
 X11Driver::X11Driver(Display* display) : display_(display) {
   x11::InstallErrorHandler();
+  x11::WatchConnection(display_, OnConnectionLost, this);
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   visual_ = DefaultVisual(display_, screen_);
@@ -192,7 +193,8 @@ X11Driver::Locked::Locked(X11Driver* driver) : driver_(driver) {
 }
 
 X11Driver::Locked::~Locked() {
-  if (!driver_->pending_.empty() || XEventsQueued(driver_->display_, QueuedAlready) > 0) {
+  if (!driver_->pending_.empty() ||
+      (!driver_->lost_.load() && XEventsQueued(driver_->display_, QueuedAlready) > 0)) {
     uint64_t one = 1;
     (void)!write(driver_->wakeFd_, &one, sizeof one);
   }
@@ -243,6 +245,7 @@ void X11Driver::SetHints(const Surface& s, bool iconic) {
 
 bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) {
   Locked lock(this);
+  if (lost_) return false;
   if (Find(window)) return true;
   XRectangle r = ToX(rect);
   XSetWindowAttributes a{};
@@ -314,6 +317,7 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
 
 void X11Driver::DestroySurface(HWND window) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s) return;
   if (captured_ == window) {
@@ -331,6 +335,7 @@ void X11Driver::DestroySurface(HWND window) {
 
 void X11Driver::SetSurfaceRect(HWND window, const RECTL& rect) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s) return;
   s->rect = rect;
@@ -353,6 +358,7 @@ void X11Driver::Unmap(Surface& s) {
 
 void X11Driver::ShowSurface(HWND window, bool show) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s || s->visible == show) return;
   s->visible = show;
@@ -369,12 +375,14 @@ void X11Driver::ShowSurface(HWND window, bool show) {
 
 void X11Driver::RaiseSurface(HWND window) {
   Locked lock(this);
+  if (lost_) return;
   if (Surface* s = Find(window)) XRaiseWindow(display_, s->xid);
   XFlush(display_);
 }
 
 void X11Driver::MinimizeSurface(HWND window, bool minimize) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s || s->minimized == minimize) return;
   s->minimized = minimize;
@@ -398,6 +406,7 @@ void X11Driver::ApplyFocusWanted(Surface& s) {
 
 void X11Driver::FocusSurface(HWND window) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s || s->kind == SurfaceKind::Popup) return;
   // A window manager is asked to activate the window, so that it also raises it and its taskbar
@@ -419,6 +428,7 @@ void X11Driver::FocusSurface(HWND window) {
 
 void X11Driver::CaptureSurface(HWND window) {
   Locked lock(this);
+  if (lost_) return;
   captured_ = window;
   Surface* s = Find(window);
   if (!s || !s->mapped) {
@@ -432,6 +442,7 @@ void X11Driver::CaptureSurface(HWND window) {
 
 void X11Driver::SetSurfaceTitle(HWND window, const std::string& utf8) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s) return;
   auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -453,6 +464,7 @@ void X11Driver::SetSurfaceTitle(HWND window, const std::string& utf8) {
 
 void X11Driver::SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s) return;
   if (!argb || width <= 0 || height <= 0) {
@@ -472,6 +484,7 @@ void X11Driver::SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LO
 
 void X11Driver::Present(HWND window, cairo_surface_t* image, const RECTL& rect) {
   Locked lock(this);
+  if (lost_) return;
   Surface* s = Find(window);
   if (!s || !image) return;
   int height = cairo_image_surface_get_height(image);
@@ -510,6 +523,7 @@ void X11Driver::PutDirty(Surface& s) {
 
 void X11Driver::Flush() {
   Locked lock(this);
+  if (lost_) return;
   for (auto& [hwnd, s] : surfaces_) {
     if (!s.dirty.empty()) PutDirty(s);
   }
@@ -524,6 +538,7 @@ void X11Driver::Flush() {
 
 void X11Driver::Alarm(ULONG kind) {
   Locked lock(this);
+  if (lost_) return;
   if (kind > WA_ERROR) return;
   // The pitch is a setting of the whole server: ring with ours, then put the user's back.
   XKeyboardState saved;
@@ -542,6 +557,7 @@ void X11Driver::Alarm(ULONG kind) {
 void X11Driver::SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
                            LONG hotY) {
   Locked lock(this);
+  if (lost_) return;
   ::Cursor cursor = 0;
   bool owned = false;
   if (argb && width > 0 && height > 0) {

@@ -10,6 +10,8 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,7 @@ class X11Driver final : public Driver {
   const char* Name() const override { return "x11"; }
   SIZEL ScreenSize() override;
   int Resolution() override;
+  bool Lost() override { return lost_.load(); }
 
   bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) override;
   void DestroySurface(HWND window) override;
@@ -110,6 +113,7 @@ class X11Driver final : public Driver {
   void PutDirty(Surface& s);
 
   // Events (x11_events.cpp).
+  static void OnConnectionLost(Display* display, void* driver);
   void ReadEvents();
   void Dispatch(XEvent& ev);
   void OnKey(XKeyEvent& ev);
@@ -127,9 +131,10 @@ class X11Driver final : public Driver {
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
   void OnSelectionClear(const XSelectionClearEvent& ev);
   void OnSelectionOwnerChanged();
-  bool Convert(Atom target, std::vector<unsigned char>* data, Atom* type);
-  bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out);
-  bool ReadIncrementally(std::vector<unsigned char>* data);
+  using Deadline = std::chrono::steady_clock::time_point;
+  bool Convert(Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline);
+  bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out, Deadline deadline);
+  bool ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline);
   bool OwnerOffersText();
   Time ServerTime();
   bool TakeClipboard();
@@ -150,6 +155,10 @@ class X11Driver final : public Driver {
   bool sharedMemory_ = false;
   XIM inputMethod_ = nullptr;
   int xfixesEventBase_ = -1;  // -1: no XFixes selection events
+  // Set once by whichever thread finds the connection broken. From then on no call goes to Xlib: a
+  // thread could wait there for ever for another that was reading when the connection broke.
+  std::atomic<bool> lost_{false};
+  bool lostReported_ = false;
 
   std::unordered_map<HWND, Surface> surfaces_;
   std::unordered_map<::Window, HWND> byXid_;

@@ -2,6 +2,7 @@
 #include "display/x11/x11_errors.h"
 
 #include <atomic>
+#include <cstdio>
 
 namespace pm::display::x11 {
 namespace {
@@ -15,10 +16,20 @@ int OnXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
+int OnConnectionBroken(Display*) {
+  fprintf(stderr, "pm: the connection to the X display was lost\n");
+  return 0;
+}
+
 }  // namespace
 
 void InstallErrorHandler() {
   XSetErrorHandler(OnXError);
+}
+
+void WatchConnection(Display* display, XIOErrorExitHandler lost, void* data) {
+  XSetIOErrorHandler(OnConnectionBroken);
+  XSetIOErrorExitHandler(display, lost, data);
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), firstSerial_(NextRequest(display)) {

@@ -9,6 +9,11 @@ namespace pm::display::x11 {
 // fail harmlessly (a selection requestor or a window manager's frame gone in the meantime).
 void InstallErrorHandler();
 
+// Xlib ends the process when the connection breaks (the server died, the session ended). Instead,
+// `lost(display, data)` is called once, on whichever thread noticed it, and later requests on the display do
+// nothing. `lost` must not wait for a lock: the thread that noticed may hold any of them.
+void WatchConnection(Display* display, XIOErrorExitHandler lost, void* data);
+
 // Catches the errors of the requests made while it lives. Passed() waits for the server's answers.
 class ErrorTrap {
  public:

@@ -5,6 +5,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 namespace pm::display {
@@ -40,12 +41,25 @@ ULONG PmButton(unsigned xButton) {
 
 }  // namespace
 
+void X11Driver::OnConnectionLost(Display* display, void* data) {
+  auto* driver = static_cast<X11Driver*>(data);
+  // The broken connection stays readable: waiting on it would wake the loop for ever.
+  epoll_ctl(driver->epollFd_, EPOLL_CTL_DEL, ConnectionNumber(display), nullptr);
+  driver->lost_.store(true);
+  uint64_t one = 1;
+  (void)!write(driver->wakeFd_, &one, sizeof one);
+}
+
 bool X11Driver::NextEvent(InputEvent* event) {
   Locked lock(this);
   uint64_t drained;
   while (read(wakeFd_, &drained, sizeof drained) > 0) {
   }
   ReadEvents();
+  if (lost_.load() && !lostReported_) {
+    lostReported_ = true;
+    Queue(InputEvent{InputEvent::Type::DisplayLost});
+  }
   if (pending_.empty()) return false;
   *event = pending_.front();
   pending_.pop_front();
@@ -54,11 +68,12 @@ bool X11Driver::NextEvent(InputEvent* event) {
 
 bool X11Driver::EventsPending() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return !pending_.empty() || XEventsQueued(display_, QueuedAlready) > 0;
+  return !pending_.empty() || (!lost_.load() && XEventsQueued(display_, QueuedAlready) > 0);
 }
 
 void X11Driver::ReadEvents() {
-  while (XPending(display_) > 0) {
+  // Once the connection broke, Xlib may wait for ever for a reader that went away with it.
+  while (!lost_.load() && XPending(display_) > 0) {
     XEvent ev;
     XNextEvent(display_, &ev);
     Dispatch(ev);

@@ -21,7 +21,9 @@ typedef VOID (*PFNSEGINIT)(PVOID pvData);
 // A process maps each segment once and keeps it mapped until it ends: every call for the same
 // segment in the same session answers the same address. When the system offers no shared memory the
 // process gets a private segment of its own (reported once on stderr) so that it runs on alone.
-// NULL for an invalid name, a cbData of 0, or a segment in the way that another size or layout made.
+// Each layout has a segment of its own. A segment under the name that this build did not make (its
+// header damaged, or of another size) is set aside, with one line on stderr, and a fresh one made.
+// NULL for an invalid name, a cbData of 0, or another size than this process mapped it with before.
 PVOID PmOpenSessionSegment(PCSZ pszName, ULONG cbData, ULONG ulLayout, PFNSEGINIT pfnInit, PBOOL pfCreated);
 
 // A lock that lives inside a segment. It is robust: when its holder dies holding it, the next

@@ -34,8 +34,9 @@ using pmtest::ScopedSession;
 
 constexpr ULONG kLayout = 1;
 
-std::string SegmentFile(const std::string& base) {
-  return "/dev/shm/" + base + "-" + std::to_string(geteuid()) + "-" + SessionName();
+std::string SegmentFile(const std::string& base, ULONG layout = kLayout) {
+  return "/dev/shm/" + base + "-v" + std::to_string(layout) + "-" + std::to_string(geteuid()) + "-" +
+         SessionName();
 }
 
 bool Exists(const std::string& path) {
@@ -310,24 +311,54 @@ TEST(Segments, ACreatorThatDiesWhileInitialisingLeavesTheWorkToTheNext) {
   EXPECT_EQ(counter->magic, 0xC0FFEEu);
 }
 
-TEST(Segments, RefuseBadNamesAndAnotherSizeOrLayout) {
+TEST(Segments, RefuseBadNamesAndAnotherSizeOnceMapped) {
   ScopedSession session(CurrentTestName());
   for (const char* name : {static_cast<const char*>(nullptr), "", "Upper", "has-dash", "a/b",
                            "a_name_that_is_longer_than_32_chars"}) {
     EXPECT_EQ(PmOpenSessionSegment(name, 64, kLayout, nullptr, nullptr), nullptr) << (name ? name : "(null)");
   }
   EXPECT_EQ(PmOpenSessionSegment("zero", 0, kLayout, nullptr, nullptr), nullptr);
-  // Made by another process with one size, asked for with another.
-  Child maker([](Channel&) { return PmOpenSessionSegment("sized", 64, kLayout, nullptr, nullptr) ? 0 : 1; });
-  ASSERT_EQ(maker.Join(), 0);
+  ASSERT_NE(PmOpenSessionSegment("sized", 64, kLayout, nullptr, nullptr), nullptr);
   EXPECT_EQ(PmOpenSessionSegment("sized", 128, kLayout, nullptr, nullptr), nullptr);
-  EXPECT_EQ(PmOpenSessionSegment("sized", 64, kLayout + 1, nullptr, nullptr), nullptr);
-  BOOL created = TRUE;
-  EXPECT_NE(PmOpenSessionSegment("sized", 64, kLayout, nullptr, &created), nullptr);
-  EXPECT_FALSE(created);
-  // And by this process once it has the segment mapped.
-  EXPECT_EQ(PmOpenSessionSegment("sized", 128, kLayout, nullptr, nullptr), nullptr);
-  EXPECT_EQ(PmOpenSessionSegment("sized", 64, kLayout + 1, nullptr, nullptr), nullptr);
+}
+
+// A newer build beside an older one (another layout) has a segment of its own. A segment under the
+// name whose header this build does not make (another size, a damaged magic word) is set aside and a
+// fresh one made, which every later opener shares.
+TEST(Segments, AnotherLayoutIsAnotherSegmentAndADamagedOneIsMadeAfresh) {
+  ScopedSession session(CurrentTestName());
+  Child older([](Channel&) { return PmOpenSessionSegment("kept", 64, kLayout, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_EQ(older.Join(), 0);
+  BOOL created = FALSE;
+  EXPECT_NE(PmOpenSessionSegment("kept", 64, kLayout + 1, nullptr, &created), nullptr);
+  EXPECT_TRUE(created);
+  EXPECT_TRUE(Exists(SegmentFile("kept", kLayout)) && Exists(SegmentFile("kept", kLayout + 1)));
+
+  Child sized([](Channel&) { return PmOpenSessionSegment("sized", 64, kLayout, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_EQ(sized.Join(), 0);
+  Child damaged(
+      [](Channel&) { return PmOpenSessionSegment("damaged", 64, kLayout, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_EQ(damaged.Join(), 0);
+  {
+    FILE* file = fopen(SegmentFile("damaged").c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 4, SEEK_SET);  // the magic word follows the ready flag
+    fputs("junk", file);
+    fclose(file);
+  }
+  for (const char* name : {"sized", "damaged"}) {
+    const ULONG size = std::string(name) == "sized" ? 128 : 64;
+    auto* fresh = static_cast<Counter*>(PmOpenSessionSegment(name, size, kLayout, InitCounter, &created));
+    ASSERT_NE(fresh, nullptr) << name;
+    EXPECT_TRUE(created) << name;
+    EXPECT_EQ(fresh->magic, 0xC0FFEEu) << name;
+    Child later([name, size](Channel&) {
+      BOOL made = TRUE;
+      auto* seen = static_cast<Counter*>(PmOpenSessionSegment(name, size, kLayout, nullptr, &made));
+      return seen && !made && seen->magic == 0xC0FFEEu ? 0 : 1;
+    });
+    EXPECT_EQ(later.Join(), 0) << name << ": a later opener does not share the fresh segment";
+  }
 }
 
 TEST(Segments, AreTheOwnersAlone) {
@@ -336,9 +367,10 @@ TEST(Segments, AreTheOwnersAlone) {
   ASSERT_NE(Platform(), nullptr);
   ASSERT_NE(PmOpenSessionSegment("modes", 8, kLayout, nullptr, nullptr), nullptr);
   umask(old);
-  for (const char* base : {"pm", "modes"}) {
+  for (const auto& [base, layout] :
+       {std::pair<const char*, ULONG>{"pm", pm::shared::kPlatformLayout}, {"modes", kLayout}}) {
     struct stat st;
-    ASSERT_EQ(stat(SegmentFile(base).c_str(), &st), 0) << SegmentFile(base);
+    ASSERT_EQ(stat(SegmentFile(base, layout).c_str(), &st), 0) << SegmentFile(base, layout);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << base;
     EXPECT_EQ(st.st_uid, geteuid());
   }
@@ -378,15 +410,17 @@ TEST(Segments, AHolderKilledWithTheLockLeavesItUsable) {
 
 TEST(Segments, RemovingTheSessionUnlinksEverySegmentOfItAndNoOther) {
   ASSERT_NE(Platform(), nullptr);
-  const std::string outer = SegmentFile("pm");
+  const std::string outer = SegmentFile("pm", pm::shared::kPlatformLayout);
   ScopedSession session(CurrentTestName());
   ASSERT_NE(Platform(), nullptr);
   ASSERT_NE(PmOpenSessionSegment("mine", 8, kLayout, nullptr, nullptr), nullptr);
   Child other([](Channel&) { return PmOpenSessionSegment("theirs", 8, kLayout, nullptr, nullptr) ? 0 : 1; });
   ASSERT_EQ(other.Join(), 0);
-  for (const char* base : {"pm", "mine", "theirs"}) EXPECT_TRUE(Exists(SegmentFile(base))) << base;
+  const std::vector<std::string> files = {SegmentFile("pm", pm::shared::kPlatformLayout), SegmentFile("mine"),
+                                          SegmentFile("theirs")};
+  for (const std::string& file : files) EXPECT_TRUE(Exists(file)) << file;
   PmTestRemoveSession();
-  for (const char* base : {"pm", "mine", "theirs"}) EXPECT_FALSE(Exists(SegmentFile(base))) << base;
+  for (const std::string& file : files) EXPECT_FALSE(Exists(file)) << file;
   EXPECT_TRUE(Exists(outer));
   // The next use starts a fresh session.
   EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pm/pmshapi.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -243,14 +245,89 @@ TEST_F(Profile, AMissingProfileIsCreatedForItsOwnerAlone) {
   EXPECT_TRUE(reports_.empty());
 }
 
-TEST_F(Profile, AnExistingProfileOpenToOthersIsClosedToThem) {
+// The mode of a file the user made is the user's choice; its log follows it.
+TEST_F(Profile, AnExistingProfileKeepsItsModeAndItsLogFollowsIt) {
   fs::create_directories(path_.parent_path());
   { std::ofstream create(path_); }
-  chmod(path_.c_str(), 0644);
+  chmod(path_.c_str(), 0640);
   ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "value"));
   struct stat st;
-  ASSERT_EQ(stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const fs::path& file : {path_, fs::path(path_.string() + "-wal")}) {
+    ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << file;
+  }
+}
+
+// ---- Permissions -----------------------------------------------------------------------------------------
+
+// What a user without write permission meets: the steps run in a child that, when the test runs as
+// root (who writes whatever the modes say), gives up root for an ordinary user owning the files.
+class ProfilePermissions : public Profile {
+ protected:
+  static constexpr uid_t kUser = 65534;
+
+  void SetUp() override {
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "stored"));
+    LeaveProfile();
+    if (geteuid() != 0) return;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kUser, kUser), 0) << entry.path();
+    }
+    ASSERT_EQ(chown(dir_.c_str(), kUser, kUser), 0);
+  }
+
+  // Runs `step` as the files' owner in a child; its answer is 0 when all went as expected.
+  static int AsOwner(const std::function<int()>& step) {
+    Child child([&](Channel&) {
+      if (geteuid() == 0 && (setgid(kUser) != 0 || setuid(kUser) != 0)) return 90;
+      return step();
+    });
+    return child.Join();
+  }
+
+  static std::string Stored() {
+    char text[16] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, "App", "Key", "missing", text, sizeof text);
+    return text;
+  }
+
+  bool Exists(const char* suffix) const { return fs::exists(path_.string() + suffix); }
+};
+
+TEST_F(ProfilePermissions, AReadOnlyProfileIsReadWithoutLogFilesAndIsWrittenOnceWritableAgain) {
+  chmod(path_.c_str(), 0400);
+  EXPECT_EQ(AsOwner([&] {
+              if (Stored() != "stored") return 1;
+              if (PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "changed")) return 2;
+              if (Exists("-wal") || Exists("-shm")) return 3;
+              return reports_.size() == 1 ? 0 : 4;
+            }),
+            0);
+  // A run before this one opened it read-only and left read-only log files behind.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string companion = path_.string() + suffix;
+    { std::ofstream create(companion); }
+    chmod(companion.c_str(), 0400);
+    if (geteuid() == 0) ASSERT_EQ(chown(companion.c_str(), kUser, kUser), 0);
+  }
+  chmod(path_.c_str(), 0600);
+  EXPECT_EQ(AsOwner([&] {
+              if (!PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "changed")) return 1;
+              if (Stored() != "changed") return 2;
+              return reports_.empty() ? 0 : 3;
+            }),
+            0);
+}
+
+TEST_F(ProfilePermissions, AProfileInAReadOnlyDirectoryIsRead) {
+  chmod(path_.parent_path().c_str(), 0500);
+  EXPECT_EQ(AsOwner([&] {
+              if (Stored() != "stored") return 1;
+              if (PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "changed")) return 2;
+              return reports_.size() == 1 ? 0 : 3;
+            }),
+            0);
+  chmod(path_.parent_path().c_str(), 0700);
 }
 
 struct LocationCase {
@@ -288,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Damage ----------------------------------------------------------------------------------------------
 
-enum class Damage { kNotADatabase, kDirectory, kDamagedPage };
+enum class Damage { kNotADatabase, kDirectory, kFifo, kDamagedPage, kTableWithoutKey };
 
 struct DamageCase {
   const char* name;
@@ -310,6 +387,19 @@ class DamagedProfile : public Profile, public testing::WithParamInterface<Damage
         break;
       }
       case Damage::kDirectory: fs::create_directory(path_); break;
+      case Damage::kFifo: ASSERT_EQ(mkfifo(path_.c_str(), 0644), 0); break;
+      case Damage::kTableWithoutKey: {
+        // Another program's table of the same name: every write would add a row.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE profile (app TEXT, key TEXT, value BLOB);"
+                               "INSERT INTO profile VALUES ('App', '0', 'one'), ('App', '0', 'two');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        break;
+      }
       case Damage::kDamagedPage: {
         std::string value(3000, 'v');
         for (int i = 0; i < 100; ++i) {
@@ -330,6 +420,8 @@ class DamagedProfile : public Profile, public testing::WithParamInterface<Damage
 TEST_P(DamagedProfile, IsReportedOnceAndLeftAlone) {
   Damage();
   const std::string before = fs::is_regular_file(path_) ? FileBytes(path_) : "";
+  struct stat was;
+  ASSERT_EQ(lstat(path_.c_str(), &was), 0);
   for (int round = 0; round < 3; ++round) {
     EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "Missing", "Key", 77), 77);
     char text[16];
@@ -342,12 +434,17 @@ TEST_P(DamagedProfile, IsReportedOnceAndLeftAlone) {
   if (fs::is_regular_file(path_)) {
     EXPECT_EQ(FileBytes(path_), before) << "the damaged profile was changed";
   }
+  struct stat now;
+  ASSERT_EQ(lstat(path_.c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode, was.st_mode) << "the mode of a file the profile did not create changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, DamagedProfile,
                          testing::Values(DamageCase{"NotADatabase", Damage::kNotADatabase},
                                          DamageCase{"Directory", Damage::kDirectory},
-                                         DamageCase{"DamagedPage", Damage::kDamagedPage}),
+                                         DamageCase{"Fifo", Damage::kFifo},
+                                         DamageCase{"DamagedPage", Damage::kDamagedPage},
+                                         DamageCase{"TableWithoutKey", Damage::kTableWithoutKey}),
                          [](const testing::TestParamInfo<DamageCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -366,6 +463,42 @@ TEST_F(Profile, AReportThatCallsBackIntoTheProfileDoesNotDeadlock) {
 }
 
 // ---- Crashes and concurrent writers ---------------------------------------------------------------------
+
+// Another program holds the profile in an open exclusive transaction: the write does not wait for it,
+// is read back at once, and reaches the file once the lock goes.
+TEST_F(Profile, AWriteThatFindsTheProfileLockedIsStoredOnceTheLockGoes) {
+  ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "before"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  auto inFile = [&] {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(other, "SELECT value FROM profile WHERE app = 'App' AND key = 'Key'", -1, &statement,
+                       nullptr);
+    std::string value = sqlite3_step(statement) == SQLITE_ROW
+                            ? reinterpret_cast<const char*>(sqlite3_column_blob(statement, 0))
+                            : "";
+    sqlite3_finalize(statement);
+    return value;
+  };
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "after"));
+  EXPECT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "App", "Gone", nullptr));
+  char text[16] = "";
+  PrfQueryProfileString(HINI_USERPROFILE, "App", "Key", "missing", text, sizeof text);
+  EXPECT_STREQ(text, "after");
+  EXPECT_EQ(inFile(), "before") << "the write went past the other program's lock";
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  bool stored = false;
+  for (int tries = 0; tries < 400 && !stored; ++tries) {
+    stored = inFile() == "after";
+    if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(stored) << "the write never reached the file";
+  sqlite3_close(other);
+  EXPECT_TRUE(reports_.empty());
+}
 
 TEST_F(Profile, AWriterKilledMidStreamLosesNothingItHadWritten) {
   Child writer([](Channel& channel) {
@@ -403,7 +536,8 @@ TEST_F(Profile, ProcessesWritingAtOnceAllLand) {
         if (!PrfWriteProfileString(HINI_USERPROFILE, "Race", key.c_str(), key.c_str())) return 3;
         if (!PrfWriteProfileString(HINI_USERPROFILE, "Race", "shared", key.c_str())) return 4;
       }
-      return 0;
+      // Ended as a process ends, not as a crash: a write that met another's lock still lands.
+      std::exit(0);
     }));
   }
   for (auto& writer : writers) writer->Send(1);

@@ -271,6 +271,18 @@ TEST_F(SwitchList, ProcessesOfOtherSessionsSeeNoneOfIt) {
   EXPECT_EQ(stranger.Join(), 0);
 }
 
+// A count out of range, as damage to the segment leaves it, is kept in range by the next reader.
+TEST_F(SwitchList, ACountOutOfRangeIsKeptInRange) {
+  SWCNTRL a = Control(800, "A");
+  HSWITCH ha = WinAddSwitchEntry(&a);
+  pm::shared::Platform()->switchList.count = 0xFFFFFFFF;
+  EXPECT_EQ(ReadList().handles, std::vector<HSWITCH>{ha});
+  SWCNTRL b = Control(801, "B");
+  HSWITCH hb = WinAddSwitchEntry(&b);
+  EXPECT_NE(hb, NULLHANDLE);
+  EXPECT_EQ(ReadList().handles, (std::vector<HSWITCH>{ha, hb}));
+}
+
 // A holder that dies halfway through removing an entry leaves it doubled; the next locker mends that.
 TEST_F(SwitchList, IsMendedAfterItsLockHolderDied) {
   SWCNTRL a = Control(800, "A"), b = Control(801, "B");

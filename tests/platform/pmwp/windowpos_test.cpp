@@ -92,6 +92,42 @@ TEST_F(WindowPosTest, DamagedEntryIsRefused) {
   EXPECT_EQ(swp.x, 40);
 }
 
+// The headless screen is 1024 x 768: a place stored beyond it is brought whole onto it.
+struct OffScreenCase {
+  const char* name;
+  LONG x, y, cx, cy;      // where the frame was stored
+  LONG ex, ey, ecx, ecy;  // where it opens again
+};
+
+void PrintTo(const OffScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OffScreenPosition : public WindowPosTest, public testing::WithParamInterface<OffScreenCase> {};
+
+TEST_P(OffScreenPosition, OpensOnTheScreen) {
+  const OffScreenCase& c = GetParam();
+  HWND frame = TopLevel(40, 50, 200, 100);
+  WinSetWindowPos(frame, NULLHANDLE, c.x, c.y, c.cx, c.cy, SWP_MOVE | SWP_SIZE);
+  ASSERT_TRUE(WinStoreWindowPos("App", "WindowPos", frame));
+  WinDestroyWindow(frame);
+  HWND again = TopLevel(0, 0, 10, 10);
+  ASSERT_TRUE(WinRestoreWindowPos("App", "WindowPos", again));
+  SWP swp;
+  WinQueryWindowPos(again, &swp);
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{c.ex, c.ey, c.ecx, c.ecy}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowPos, OffScreenPosition,
+    testing::Values(OffScreenCase{"OnTheScreenStays", 100, 200, 300, 100, 100, 200, 300, 100},
+                    OffScreenCase{"RightOfTheScreen", 2000, 50, 300, 100, 724, 50, 300, 100},
+                    OffScreenCase{"FarRight", 30000, 50, 300, 100, 724, 50, 300, 100},
+                    OffScreenCase{"LeftAndBelow", -500, -400, 300, 100, 0, 0, 300, 100},
+                    OffScreenCase{"AboveTheScreen", 10, 760, 300, 100, 10, 668, 300, 100},
+                    OffScreenCase{"LargerThanTheScreen", 10, 10, 3000, 2000, 0, 0, 1024, 768}),
+    [](const testing::TestParamInfo<OffScreenCase>& info) { return info.param.name; });
+
 TEST_F(WindowPosTest, NewTaskWindowsAreStaggered) {
   SWP first, second;
   ASSERT_TRUE(WinQueryTaskSizePos(hab, 0, &first));

@@ -3,6 +3,7 @@
 #include <pm/pm.h>
 #include <pm/pmtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,27 @@ class QuorvelOnX : public xtest::XvfbTest {
   }
 
   std::string program_ = QUORVEL_PATH;
+  // Waits until the program has ended by itself, with exit status 0.
+  void ExpectCleanEnd(pid_t pid) {
+    int status = 0;
+    ASSERT_TRUE(xtest::Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+        << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+
+  // The program stored its whole settings record and a window position in `profile`, which the
+  // test's own profile calls use from now on.
+  void ExpectStored(const std::string& profile) {
+    UseProfile(profile);
+    ULONG size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
+    EXPECT_EQ(size, sizeof(SETTINGS));
+    size = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
+    EXPECT_GT(size, 0u);
+  }
+
   std::vector<pid_t> startedByProgram_;
 
  private:
@@ -290,19 +312,10 @@ TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
   Instance app = StartFocused(profile);
   ASSERT_FALSE(app.window.empty());
   ASSERT_TRUE(Keys({"alt+F4"}));
-  int status = 0;
-  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
-      << "the program did not end";
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
 
-  UseProfile(profile);
-  ULONG size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "Settings", &size));
-  EXPECT_EQ(size, sizeof(SETTINGS));
-  size = 0;
-  EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Quorvel", "WindowPos", &size));
-  EXPECT_GT(size, 0u);
+  ExpectStored(profile);
 }
 
 // The first line of a text of several is pasted: that also tells the pasted expression, selected
@@ -554,6 +567,91 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Argument", {"1+2"}, 2, "", "quorvel: unknown option '1+2'\n"},
         CommandLineCase{"SecondOption", {"--help", "-x"}, 2, "", "quorvel: unknown option '-x'\n"}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return info.param.name; });
+// Another program holds the profile in an open transaction when the calculator closes: the window
+// goes at once, and the process ends once its settings have landed after the lock went.
+TEST_F(QuorvelOnX, AProfileLockedByAnotherProgramDoesNotHoldTheWindow) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid).empty(); }))
+      << "the window stays on the screen while the profile is locked";
+  int status = 0;
+  EXPECT_NE(waitpid(app.pid, &status, WNOHANG), app.pid) << "the program ended before it could store";
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
+  ExpectStored(profile);
+}
+
+// The session ends under the program: the X server dies, or the system asks it to end (logout, kill,
+// Ctrl+C). It leaves as Alt+F4 has it leave, storing its settings and the place the user moved it to,
+// whether it was idle or calculating.
+struct SessionEndCase {
+  const char* name;
+  int signal;  // 0: the X server is killed
+  bool calculating;
+};
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class QuorvelSessionEnd : public QuorvelOnX, public testing::WithParamInterface<SessionEndCase> {
+ protected:
+  // The frame's left edge on the screen, as the X server shows it.
+  int ScreenX(const std::string& window) {
+    std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", window}).out;
+    size_t at = shell.find("X=");
+    return at == std::string::npos ? -1 : std::stoi(shell.substr(at + 2));
+  }
+};
+
+TEST_P(QuorvelSessionEnd, TheProgramEndsWithItsSettingsAndMovedPositionStored) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  // Moved with the keyboard: Alt+F7, then the arrows, then Enter.
+  int before = ScreenX(app.window);
+  ASSERT_TRUE(Keys({"alt+F7", "Right", "Right", "Right", "Right", "Return"}));
+  int moved = -1;
+  ASSERT_TRUE(xtest::Eventually([&] { return (moved = ScreenX(app.window)) > before; }))
+      << "the window did not move from x " << before;
+  if (GetParam().calculating) {
+    ASSERT_TRUE(Type("sum(n; 1; 100000000000; n)"));
+    ASSERT_TRUE(Keys({"Return"}));
+  }
+
+  if (GetParam().signal) {
+    ASSERT_EQ(kill(app.pid, GetParam().signal), 0);
+  } else {
+    KillServer();
+  }
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
+
+  ExpectStored(profile);
+  // The stored position begins with a magic word and a version; the frame's x follows.
+  int32_t position[3] = {0, 0, -1};
+  ULONG length = sizeof position;
+  PrfQueryProfileData(HINI_USERPROFILE, "Quorvel", "WindowPos", position, &length);
+  EXPECT_EQ(position[2], moved) << "the stored position is not where the window was moved to";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuorvelSessionEnd,
+                         testing::Values(SessionEndCase{"XServerKilledWhileIdle", 0, false},
+                                         SessionEndCase{"XServerKilledWhileCalculating", 0, true},
+                                         SessionEndCase{"Sigterm", SIGTERM, false},
+                                         SessionEndCase{"SigtermWhileCalculating", SIGTERM, true},
+                                         SessionEndCase{"Sigint", SIGINT, false},
+                                         SessionEndCase{"Sighup", SIGHUP, false}),
+                         [](const testing::TestParamInfo<SessionEndCase>& info) { return info.param.name; });
 
 // Without a display, or with one that no server answers, the program cannot show its window.
 struct NoDisplayCase {

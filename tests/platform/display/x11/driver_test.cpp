@@ -5,7 +5,9 @@
 #include <pm/pm.h>
 #include <pm/pmtest.h>
 
+#include <X11/Xlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -316,6 +318,71 @@ TEST_F(DriverOnX, TheClipboardIsSharedWithOtherProgramsInUtf8) {
   EXPECT_TRUE(empty.finished);
   EXPECT_EQ(empty.out, "");
   EXPECT_NE(WEXITSTATUS(empty.status), 0);
+}
+
+// Another program owns the clipboard and hands over whatever is asked for in pieces (INCR), one piece
+// a second, for far longer than anybody would wait. It runs in a child process of its own.
+[[noreturn]] void TrickleTheClipboard(const std::string& display, int readyFd) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) _exit(1);
+  ::Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False), incr = XInternAtom(d, "INCR", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  XSetSelectionOwner(d, clipboard, owner, CurrentTime);
+  XSync(d, False);
+  (void)!write(readyFd, "r", 1);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != SelectionRequest) continue;
+    XSelectionRequestEvent request = ev.xselectionrequest;
+    XSelectInput(d, request.requestor, PropertyChangeMask);
+    long size = 1 << 20;
+    XChangeProperty(d, request.requestor, request.property, incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    XEvent reply{};
+    reply.xselection = XSelectionEvent{
+        SelectionNotify,  0,           True, d, request.requestor, request.selection, request.target,
+        request.property, request.time};
+    XSendEvent(d, request.requestor, False, 0, &reply);
+    XFlush(d);
+    for (int piece = 0; piece < 1000; ++piece) {
+      do XNextEvent(d, &ev);
+      while (ev.type != PropertyNotify || ev.xproperty.state != PropertyDelete);
+      sleep(1);
+      XChangeProperty(d, request.requestor, request.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>("piece "), 6);
+      XFlush(d);
+    }
+  }
+}
+
+TEST_F(DriverOnX, AClipboardOwnerSendingItsTextSlowlyIsGivenUpOnAsAWhole) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t owner = fork();
+  if (owner == 0) TrickleTheClipboard(display_, ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+
+  auto asked = std::make_shared<std::promise<uintptr_t>>();
+  std::future<uintptr_t> answer = asked->get_future();
+  std::thread([asked] {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinOpenClipbrd(hab);
+    asked->set_value(WinQueryClipbrdData(hab, CF_TEXT));
+    WinCloseClipbrd(hab);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+  }).detach();
+  bool answered = answer.wait_for(xtest::kPatience) == std::future_status::ready;
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  ASSERT_TRUE(answered) << "the program still waits for the clipboard's text";
+  EXPECT_EQ(answer.get(), 0u);
 }
 
 TEST_F(DriverOnX, OtherThreadsUseTheDriverWhileTheLoopPresents) {
