@@ -42,8 +42,8 @@ constexpr Binding kBinding[] = {
 constexpr int kSignOperand = 8;
 constexpr int kNotOperand = 3;
 
-constexpr uint32_t kSqrt = 3;
-static_assert(kBuiltins[kSqrt].name == "sqrt");
+// The root sign stands for this function.
+constexpr const Builtin& kRoot = *findBuiltin("sqrt");
 
 Binding binding(Binary op) {
   return kBinding[static_cast<int>(op)];
@@ -51,8 +51,8 @@ Binding binding(Binary op) {
 bool isComparison(Binary op) {
   return op >= Binary::Eq && op <= Binary::Ge;
 }
-uint32_t argumentCountError(uint32_t builtin) {
-  return EXP_C_ARGUMENT_COUNT_BASE + builtin;
+uint32_t argumentCountError(const Builtin& builtin) {
+  return EXP_C_ARGUMENT_COUNT_BASE + builtin.id;
 }
 
 struct CompileError {
@@ -94,10 +94,10 @@ class Parser {
   [[gnu::noinline]] void group();
   [[gnu::noinline]] void named();
   void open();
-  [[gnu::noinline]] bool argument(uint32_t builtin, int index);
-  [[gnu::noinline]] void call(uint32_t builtin);
-  [[gnu::noinline]] void conditional(uint32_t builtin);
-  [[gnu::noinline]] void loop(uint32_t builtin, bool product);
+  [[gnu::noinline]] bool argument(const Builtin& builtin, int index);
+  [[gnu::noinline]] void call(const Builtin& builtin);
+  [[gnu::noinline]] void conditional(const Builtin& builtin);
+  [[gnu::noinline]] void loop(const Builtin& builtin, bool product);
   uint32_t globalSlot(std::string_view name);
 
   Lexer lex_;
@@ -177,7 +177,7 @@ Operand Parser::prefixed() {
     else
       b_.emit(Op::Neg);
   } else if (kind == Tok::Root) {
-    b_.call(kSqrt, 1);
+    b_.call(kRoot, 1);
   } else if (kind == Tok::Not) {
     b_.emit(Op::Not);
   }
@@ -303,18 +303,17 @@ void Parser::named() {
       return;
     }
   }
-  if (std::optional<uint32_t> builtin = findBuiltin(name.name)) {
-    const Builtin& b = kBuiltins[*builtin];
-    switch (b.kind) {
-      case NameKind::Constant: b_.push(b.constant); return;
+  if (const Builtin* b = findBuiltin(name.name)) {
+    switch (b->kind) {
+      case NameKind::Constant: b_.push(b->constant); return;
       case NameKind::Ans:
         if (program_.ansSlot == kNoSlot) program_.ansSlot = b_.newSlot();
         b_.load(program_.ansSlot);
         return;
-      case NameKind::Function: call(*builtin); return;
-      case NameKind::If: conditional(*builtin); return;
-      case NameKind::Sum: loop(*builtin, false); return;
-      case NameKind::Prod: loop(*builtin, true); return;
+      case NameKind::Function: call(*b); return;
+      case NameKind::If: conditional(*b); return;
+      case NameKind::Sum: loop(*b, false); return;
+      case NameKind::Prod: loop(*b, true); return;
       case NameKind::Keyword: break;  // the lexer makes keywords tokens of their own
     }
   }
@@ -322,8 +321,8 @@ void Parser::named() {
     b_.load(globalSlot(name.name));
     return;
   }
-  std::optional<uint32_t> nearest = suggestBuiltin(name.name);
-  fail(nearest ? EXP_C_UNKNOWN_NAME_BASE + *nearest : EXP_C_UNKNOWN_NAME, name.pos);
+  const Builtin* nearest = suggestBuiltin(name.name);
+  fail(nearest ? EXP_C_UNKNOWN_NAME_BASE + nearest->id : EXP_C_UNKNOWN_NAME, name.pos);
 }
 
 uint32_t Parser::globalSlot(std::string_view name) {
@@ -340,9 +339,8 @@ void Parser::open() {
 }
 
 // argument := expr (separator | ')'); true when a separator announced another argument.
-bool Parser::argument(uint32_t builtin, int index) {
-  const Builtin& b = kBuiltins[builtin];
-  if (b.maxArgs != kVariadic && index >= b.maxArgs) failHere(argumentCountError(builtin));
+bool Parser::argument(const Builtin& b, int index) {
+  if (b.maxArgs != kVariadic && index >= b.maxArgs) failHere(argumentCountError(b));
   if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
   expr(0);
   if (tok_.kind == Tok::Separator) {
@@ -350,25 +348,24 @@ bool Parser::argument(uint32_t builtin, int index) {
     return true;
   }
   if (tok_.kind != Tok::RParen) misplaced();
-  if (index + 1 < b.minArgs) failHere(argumentCountError(builtin));
+  if (index + 1 < b.minArgs) failHere(argumentCountError(b));
   advance();
   return false;
 }
 
 // call := function '(' argument { argument } ; variadic functions fold their arguments pairwise
-void Parser::call(uint32_t builtin) {
-  const Builtin& b = kBuiltins[builtin];
+void Parser::call(const Builtin& b) {
   open();
   int count = 0;
   for (bool more = true; more; ++count) {
-    more = argument(builtin, count);
-    if (b.maxArgs == kVariadic && count >= 1) b_.call(builtin, 2);
+    more = argument(b, count);
+    if (b.maxArgs == kVariadic && count >= 1) b_.call(b, 2);
   }
-  if (b.maxArgs != kVariadic) b_.call(builtin, count);
+  if (b.maxArgs != kVariadic) b_.call(b, count);
 }
 
 // conditional := 'if' '(' condition ; then ; else ')', running one branch only
-void Parser::conditional(uint32_t builtin) {
+void Parser::conditional(const Builtin& builtin) {
   open();
   argument(builtin, 0);
   uint32_t toElse = b_.jump(Op::JumpIfZero);
@@ -382,7 +379,7 @@ void Parser::conditional(uint32_t builtin) {
 }
 
 // loop := ('sum' | 'prod') '(' index ; from ; to ; term ')', the index a new name seen by the term only
-void Parser::loop(uint32_t builtin, bool product) {
+void Parser::loop(const Builtin& builtin, bool product) {
   open();
   if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
   Token index = tok_;

@@ -72,15 +72,14 @@ uint32_t Builder::load(uint32_t slot) {
   return emit(instr);
 }
 
-uint32_t Builder::call(uint32_t builtin, int args) {
-  const Builtin& b = kBuiltins[builtin];
+uint32_t Builder::call(const Builtin& builtin, int args) {
   Instr instr(args == 1 ? Op::Call1 : Op::Call2);
-  instr.fn = static_cast<uint8_t>(builtin);
+  instr.fn = builtin.id;
   if (args == 1)
-    instr.f1 = b.one;
+    instr.f1 = builtin.one;
   else
-    instr.f2 = b.two;
-  return emit(instr, b.cost);
+    instr.f2 = builtin.two;
+  return emit(instr, builtin.cost);
 }
 
 uint32_t Builder::jump(Op op) {

@@ -24,7 +24,7 @@ enum class Op : uint8_t {
   AddPercent,  // a + a*p: "140+15%"
   SubPercent,  // a - a*p
   Factorial,
-  Call1,  // f1; fn is the built-in index named by a domain error
+  Call1,  // f1; fn is the id of the built-in that a domain error names
   Call2,  // f2; fn as for Call1
   Eq,
   Ne,
@@ -92,7 +92,7 @@ class Builder {
   uint32_t emit(Instr instr, uint16_t cost = kCostSimple);
   uint32_t push(double value);
   uint32_t load(uint32_t slot);
-  uint32_t call(uint32_t builtin, int args);
+  uint32_t call(const Builtin& builtin, int args);
   uint32_t jump(Op op);  // target patched later with patch()
   void patch(uint32_t jumpAt) { at(jumpAt).jump.target = here(); }
   // The code from index begin up to here is one Push; its value goes to value. For folding constants.

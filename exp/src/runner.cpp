@@ -6,8 +6,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "builtins.h"
 #include "exp.h"
+#include "numerics.h"
 
 namespace expeval {
 
@@ -94,7 +94,7 @@ Div:
   EXP_NEXT();
 Mod:
   if (top == 0) return EXP_R_DIVISION_BY_ZERO;
-  top = math::mod(*--sp, top);
+  top = numerics::mod(*--sp, top);
   EXP_NEXT();
 Pow:
   left = *--sp;
@@ -117,7 +117,7 @@ SubPercent:
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   EXP_NEXT();
 Factorial:
-  top = math::factorial(top);
+  top = numerics::factorial(top);
   if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
   EXP_NEXT();
 Call1:
