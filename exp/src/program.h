@@ -24,8 +24,10 @@ enum class Op : uint8_t {
   AddPercent,  // a + a*p: "140+15%"
   SubPercent,  // a - a*p
   Factorial,
+  DoubleFactorial,
   Call1,  // f1; fn is the id of the built-in that a domain error names
   Call2,  // f2; fn as for Call1
+  CallN,  // fN on the top a values (a may be 0); fn as for Call1
   Eq,
   Ne,
   Lt,
@@ -38,8 +40,9 @@ enum class Op : uint8_t {
   JumpIfZero,  // pops; to jump.target when it was 0
   AndJump,     // pops a; when a is 0 pushes 0 and jumps to jump.target
   OrJump,      // pops a; when a is not 0 pushes 1 and jumps to jump.target
-  LoopBegin,   // pops from and to; fn 0 sum, 1 product; index in slot a, the end in a+1; empty: to target
-  LoopSum,     // pops a term into the sum below it; next index, back to jump.target; jump.cost per round
+  LoopBegin,   // pops from and to; a: the number of the Loop; empty or run in lanes: to jump.target
+  LoopSum,     // pops a term into the sum below it; next index (slot a), back to jump.target;
+               // jump.cost per round
   LoopProd,    // the same for a product
   End,         // the value is on top
 };
@@ -52,6 +55,7 @@ struct Instr {
     double num;
     Fn1 f1;
     Fn2 f2;
+    FnN fN;
     struct {
       uint32_t target;
       uint32_t cost;
@@ -68,12 +72,34 @@ struct GlobalRead {
 
 inline constexpr uint32_t kNoSlot = UINT32_MAX;
 
+// Reads a loop bound: its decimal reading, when that is a whole number that a double counts up to by one.
+inline bool readBound(double x, double& bound) {
+  bound = numerics::whole(x);
+  return std::fabs(bound) <= 9007199254740992.0;
+}
+
+// A sum or product with an index. Its slots: the index, the last index, and for a sum what rounding took
+// from it (compensated summation).
+struct Loop {
+  uint32_t slot;
+  bool product;
+  // Counted, before its first round, with the enclosing loop whose rounds always run it: its bounds are
+  // numbers, known before the run.
+  bool counted = false;
+  uint64_t nestedRounds = 0;  // rounds of the inner loops counted with this one, per round of it
+  uint32_t body = 0;          // the code of the term, up to the LoopSum or LoopProd
+  uint32_t end = 0;
+  // Straight code without jumps runs many rounds at once in lanes (lanes.cpp), with a stack this deep.
+  int laneDepth = 0;  // 0: not in lanes
+};
+
 class Program {
  public:
   std::vector<Instr> code;
   std::vector<double> stack;  // sized to the deepest point of the code
   std::vector<double> slots;  // ans, user variables, loop indices and ends
   std::vector<GlobalRead> globals;
+  std::vector<Loop> loops;
   uint32_t ansSlot = kNoSlot;
   std::string assignTo;  // empty unless the expression is "name = ..."
   uint64_t iterationLimit = 0;
@@ -89,14 +115,15 @@ class Builder {
   uint32_t here() const { return static_cast<uint32_t>(program_.code.size()); }
   Instr& at(uint32_t index) { return program_.code[index]; }
 
-  uint32_t emit(Instr instr, uint16_t cost = kCostSimple);
+  uint32_t emit(Instr instr, uint32_t cost = kCostSimple);
   uint32_t push(double value);
   uint32_t load(uint32_t slot);
   uint32_t call(const Builtin& builtin, int args);
   uint32_t jump(Op op);  // target patched later with patch()
   void patch(uint32_t jumpAt) { at(jumpAt).jump.target = here(); }
-  // The code from index begin up to here is one Push; its value goes to value. For folding constants.
-  bool isConstant(uint32_t begin, double& value) const;
+  // The code from index begin up to end is one Push; its value goes to value. For folding constants.
+  bool isConstant(uint32_t begin, double& value, uint32_t end) const;
+  bool isConstant(uint32_t begin, double& value) const { return isConstant(begin, value, here()); }
   void dropLast();
   // Work of the code from index begin up to here, for a loop's cancellation budget.
   uint32_t costSince(uint32_t begin) const;

@@ -1,0 +1,223 @@
+// lanes.cpp: the term of a loop run for a block of rounds at once, each instruction over all lanes, so
+// that a long sum pays for decoding an instruction once per block instead of once per round.
+#include "lanes.h"
+
+#include <pthread.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "numerics.h"
+
+namespace expeval {
+
+namespace {
+
+constexpr int kLanes = 64;
+constexpr int kMaxLaneDepth = 8;
+
+using Lane = double[kLanes];
+
+// Integer arithmetic on the bits, which the compiler turns into vector instructions: an exponent of all
+// ones (infinity, NaN) carries into the top bit.
+bool allFinite(const Lane& values, int count) {
+  constexpr uint64_t kExponent = 0x7FF0000000000000;
+  constexpr uint64_t kCarry = 0x0010000000000000;
+  uint64_t carries = 0;
+  for (int i = 0; i < count; ++i) {
+    uint64_t bits;
+    std::memcpy(&bits, &values[i], sizeof bits);
+    carries |= (bits & kExponent) + kCarry;
+  }
+  return (carries >> 63) == 0;
+}
+
+template <typename F>
+void eachOf(Lane& values, int count, F f) {
+  for (int i = 0; i < count; ++i) values[i] = f(values[i]);
+}
+
+template <typename F>
+void eachPair(Lane& left, const Lane& right, int count, F f) {
+  for (int i = 0; i < count; ++i) left[i] = f(left[i], right[i]);
+}
+
+template <typename Compare>
+void compare(Lane& left, const Lane& right, int count, Compare c) {
+  eachPair(left, right, count,
+           [c](double a, double b) { return c(numerics::decimal(a), numerics::decimal(b)) ? 1.0 : 0.0; });
+}
+
+// Whether an instruction may turn a value that is not finite into one that is (1/inf is 0): its operands
+// are checked first. Every other instruction keeps such a value as it is, so the check can wait.
+bool hidesFailure(Op op) {
+  switch (op) {
+    case Op::Neg:
+    case Op::Square:
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::AddPercent:
+    case Op::SubPercent: return false;
+    default: return true;
+  }
+}
+
+int operands(Op op) {
+  switch (op) {
+    case Op::Neg:
+    case Op::Square:
+    case Op::Factorial:
+    case Op::DoubleFactorial:
+    case Op::Call1:
+    case Op::Not:
+    case Op::Bool: return 1;
+    default: return 2;
+  }
+}
+
+// Runs the term for rounds first to first + count - 1; false when a value failed to be finite.
+bool runBlock(const Program& program, const Loop& loop, double first, int count, Lane* stack) {
+  const double* slots = program.slots.data();
+  bool unchecked[kMaxLaneDepth] = {};  // values there may have failed to be finite
+  int top = -1;
+  for (uint32_t at = loop.body; at < loop.end; ++at) {
+    const Instr& in = program.code[at];
+    switch (in.op) {
+      case Op::Push:
+        ++top;
+        for (int i = 0; i < count; ++i) stack[top][i] = in.num;
+        unchecked[top] = false;
+        continue;
+      case Op::Load:
+        ++top;
+        if (in.a == loop.slot)
+          for (int i = 0; i < count; ++i) stack[top][i] = first + i;
+        else
+          for (int i = 0; i < count; ++i) stack[top][i] = slots[in.a];
+        unchecked[top] = false;
+        continue;
+      case Op::CheckCancel: continue;
+      default: break;
+    }
+    if (hidesFailure(in.op)) {
+      for (int level = top; level > top - operands(in.op); --level) {
+        if (unchecked[level] && !allFinite(stack[level], count)) return false;
+        unchecked[level] = false;
+      }
+    }
+    Lane& last = stack[top];
+    switch (in.op) {
+      case Op::Neg: eachOf(last, count, [](double x) { return -x; }); continue;
+      case Op::Square: eachOf(last, count, [](double x) { return x * x; }); break;
+      case Op::Factorial: eachOf(last, count, numerics::factorial); break;
+      case Op::DoubleFactorial: eachOf(last, count, numerics::doubleFactorial); break;
+      case Op::Call1: eachOf(last, count, in.f1); break;
+      case Op::Not: eachOf(last, count, [](double x) { return x == 0 ? 1.0 : 0.0; }); continue;
+      case Op::Bool: eachOf(last, count, [](double x) { return x != 0 ? 1.0 : 0.0; }); continue;
+      default: {
+        Lane& left = stack[--top];
+        switch (in.op) {
+          case Op::Add: eachPair(left, last, count, [](double a, double b) { return a + b; }); break;
+          case Op::Sub: eachPair(left, last, count, [](double a, double b) { return a - b; }); break;
+          case Op::Mul: eachPair(left, last, count, [](double a, double b) { return a * b; }); break;
+          // Division by zero and 0 mod 0 leave a value that is not finite, so the rounds run again singly.
+          case Op::Div: eachPair(left, last, count, [](double a, double b) { return a / b; }); break;
+          case Op::Mod: eachPair(left, last, count, numerics::mod); break;
+          case Op::Pow: eachPair(left, last, count, [](double a, double b) { return std::pow(a, b); }); break;
+          case Op::AddPercent:
+            eachPair(left, last, count, [](double a, double p) { return a + a * p; });
+            break;
+          case Op::SubPercent:
+            eachPair(left, last, count, [](double a, double p) { return a - a * p; });
+            break;
+          case Op::Call2: eachPair(left, last, count, in.f2); break;
+          case Op::Eq: compare(left, last, count, [](double a, double b) { return a == b; }); continue;
+          case Op::Ne: compare(left, last, count, [](double a, double b) { return a != b; }); continue;
+          case Op::Lt: compare(left, last, count, [](double a, double b) { return a < b; }); continue;
+          case Op::Le: compare(left, last, count, [](double a, double b) { return a <= b; }); continue;
+          case Op::Gt: compare(left, last, count, [](double a, double b) { return a > b; }); continue;
+          case Op::Ge: compare(left, last, count, [](double a, double b) { return a >= b; }); continue;
+          default: return false;  // laneDepth() admits no other instruction
+        }
+        unchecked[top] = true;
+        continue;
+      }
+    }
+    unchecked[top] = true;
+  }
+  return !unchecked[0] || allFinite(stack[0], count);
+}
+
+}  // namespace
+
+int laneDepth(const Program& program, uint32_t body, uint32_t end) {
+  int depth = 0;
+  int deepest = 0;
+  for (uint32_t at = body; at < end; ++at) {
+    switch (program.code[at].op) {
+      case Op::Push:
+      case Op::Load: ++depth; break;
+      case Op::CheckCancel:
+      case Op::Neg:
+      case Op::Square:
+      case Op::Factorial:
+      case Op::DoubleFactorial:
+      case Op::Call1:
+      case Op::Not:
+      case Op::Bool: break;
+      case Op::Add:
+      case Op::Sub:
+      case Op::Mul:
+      case Op::Div:
+      case Op::Mod:
+      case Op::Pow:
+      case Op::AddPercent:
+      case Op::SubPercent:
+      case Op::Call2:
+      case Op::Eq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
+      case Op::Ge: --depth; break;
+      default: return 0;
+    }
+    if (depth > deepest) deepest = depth;
+  }
+  return deepest <= kMaxLaneDepth ? deepest : 0;
+}
+
+double runInLanes(Program& program, const Loop& loop, double first, double last, double& total, double& lost,
+                  int64_t& work) {
+  Lane stack[kMaxLaneDepth];
+  int64_t blockWork = static_cast<int64_t>(program.code[loop.end].jump.cost) * kLanes;
+  while (first <= last) {
+    int count = last - first + 1 < kLanes ? static_cast<int>(last - first + 1) : kLanes;
+    if (!runBlock(program, loop, first, count, stack)) return first;
+    const Lane& terms = stack[0];
+    double sum = total;
+    double loss = lost;
+    for (int i = 0; i < count; ++i) {
+      if (loop.product) {
+        sum *= terms[i];
+      } else {
+        double next = sum + terms[i];
+        loss += numerics::roundingLoss(sum, terms[i], next);
+        sum = next;
+      }
+    }
+    if (!std::isfinite(sum)) return first;  // the overflow is found again round by round
+    total = sum;
+    lost = loss;
+    first += count;
+    work -= blockWork;
+    if (work <= 0) {
+      work = kLoopWork;
+      pthread_testcancel();
+    }
+  }
+  return first;
+}
+
+}  // namespace expeval
