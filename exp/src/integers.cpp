@@ -57,8 +57,8 @@ double factorial(double x) {
   return kFactorials[static_cast<std::size_t>(n)];
 }
 
-// n(n-2)(n-4)...; 0!! and (-1)!! are 1. Each factor is at least 2, so the loop ends by overflow within
-// about 300 steps.
+// n(n-2)(n-4)...; 0!! and (-1)!! are 1. Each factor is at least 2, so the loop leaves the double range
+// within about 1030 steps.
 double doubleFactorial(double x) {
   double n = whole(x);
   if (n == -1) return 1;
@@ -69,28 +69,30 @@ double doubleFactorial(double x) {
   return toDouble(r);
 }
 
-// Multiplies out n(n-1).../k! from the smaller side, each step a whole number; past the double range
-// within about 1100 steps.
-double ncr(double n, double k) {
+// Reads n and k as counts and builds the product r = step(r, n, k, i) for i from 1 to k, until it has
+// left the double range; NaN when either is no count, 0 when k > n. A binomial takes the smaller of k
+// and n - k (symmetric).
+template <typename Step>
+double choices(double n, double k, bool symmetric, Step step) {
   n = count(n);
   k = count(k);
   if (std::isnan(n) || std::isnan(k)) return kNaN;
   if (k > n) return 0;
-  k = std::min(k, n - k);
+  if (symmetric) k = std::min(k, n - k);
   long double r = 1;
-  for (double i = 1; i <= k && r <= DBL_MAX; ++i) r = r * (n - k + i) / i;
+  for (double i = 1; i <= k && r <= DBL_MAX; ++i) r = step(r, n, k, i);
   return toDouble(r);
 }
 
-// n(n-1)...(n-k+1); each factor but the last is at least 2, so more than 1100 of them overflow.
+// n(n-1).../k!, each step a whole number; each at least doubles the product while k <= n/2, so the loop
+// leaves the double range within about 1030 steps.
+double ncr(double n, double k) {
+  return choices(n, k, true, [](long double r, double n, double k, double i) { return r * (n - k + i) / i; });
+}
+
+// n(n-1)...(n-k+1); each factor but the last is at least 2, so the loop ends as early.
 double npr(double n, double k) {
-  n = count(n);
-  k = count(k);
-  if (std::isnan(n) || std::isnan(k)) return kNaN;
-  if (k > n) return 0;
-  long double r = 1;
-  for (double i = 0; i < k && r <= DBL_MAX; ++i) r *= n - i;
-  return toDouble(r);
+  return choices(n, k, false, [](long double r, double n, double, double i) { return r * (n - i + 1); });
 }
 
 double gcd(double a, double b) {

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,17 +64,25 @@ bool hidesFailure(Op op) {
   }
 }
 
-int operands(Op op) {
+// Lanes run straight code: no jumps, loops or functions of a list.
+bool runsInLanes(Op op) {
   switch (op) {
-    case Op::Neg:
-    case Op::Square:
-    case Op::Factorial:
-    case Op::DoubleFactorial:
-    case Op::Call1:
-    case Op::Not:
-    case Op::Bool: return 1;
-    default: return 2;
+    case Op::CallN:
+    case Op::Jump:
+    case Op::JumpIfZero:
+    case Op::AndJump:
+    case Op::OrJump:
+    case Op::LoopBegin:
+    case Op::LoopSum:
+    case Op::LoopProd:
+    case Op::End: return false;
+    default: return true;
   }
+}
+
+// How many values an instruction of straight code takes.
+int operands(const Instr& in) {
+  return in.op == Op::CheckCancel ? 0 : std::max(0, 1 - stackEffect(in));
 }
 
 // Runs the term for rounds first to first + count - 1; false when a value failed to be finite.
@@ -101,7 +110,7 @@ bool runBlock(const Program& program, const Loop& loop, double first, int count,
       default: break;
     }
     if (hidesFailure(in.op)) {
-      for (int level = top; level > top - operands(in.op); --level) {
+      for (int level = top; level > top - operands(in); --level) {
         if (unchecked[level] && !allFinite(stack[level], count)) return false;
         unchecked[level] = false;
       }
@@ -155,34 +164,9 @@ int laneDepth(const Program& program, uint32_t body, uint32_t end) {
   int depth = 0;
   int deepest = 0;
   for (uint32_t at = body; at < end; ++at) {
-    switch (program.code[at].op) {
-      case Op::Push:
-      case Op::Load: ++depth; break;
-      case Op::CheckCancel:
-      case Op::Neg:
-      case Op::Square:
-      case Op::Factorial:
-      case Op::DoubleFactorial:
-      case Op::Call1:
-      case Op::Not:
-      case Op::Bool: break;
-      case Op::Add:
-      case Op::Sub:
-      case Op::Mul:
-      case Op::Div:
-      case Op::Mod:
-      case Op::Pow:
-      case Op::AddPercent:
-      case Op::SubPercent:
-      case Op::Call2:
-      case Op::Eq:
-      case Op::Ne:
-      case Op::Lt:
-      case Op::Le:
-      case Op::Gt:
-      case Op::Ge: --depth; break;
-      default: return 0;
-    }
+    const Instr& instr = program.code[at];
+    if (!runsInLanes(instr.op)) return 0;
+    depth += stackEffect(instr);
     if (depth > deepest) deepest = depth;
   }
   return deepest <= kMaxLaneDepth ? deepest : 0;

@@ -10,6 +10,8 @@ namespace {
 // Work units (about one simple instruction each) between two cancellation points in straight code.
 constexpr uint64_t kStraightWork = 50'000;
 
+}  // namespace
+
 int stackEffect(const Instr& instr) {
   switch (instr.op) {
     case Op::CallN: return 1 - static_cast<int>(instr.a);
@@ -39,8 +41,6 @@ int stackEffect(const Instr& instr) {
     default: return 0;
   }
 }
-
-}  // namespace
 
 void Builder::adjust(int delta) {
   depth_ += delta;

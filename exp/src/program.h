@@ -105,6 +105,9 @@ class Program {
   uint64_t iterationLimit = 0;
 };
 
+// How an instruction changes the depth of the stack.
+int stackEffect(const Instr& instr);
+
 // Appends instructions while tracking the stack depth they reach and the work they stand for, and places
 // a cancellation point after every stretch of straight code that may take a sizeable fraction of a
 // millisecond.
