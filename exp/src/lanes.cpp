@@ -86,11 +86,13 @@ int operands(const Instr& in) {
 }
 
 // Runs the term for rounds first to first + count - 1; false when a value failed to be finite.
-bool runBlock(const Program& program, const Loop& loop, double first, int count, Lane* stack) {
+// The code of the term runs up to end; checkResult: whether the value it leaves must be finite already.
+bool runBlock(const Program& program, const Loop& loop, uint32_t end, double first, int count, Lane* stack,
+              bool checkResult) {
   const double* slots = program.slots.data();
   bool unchecked[kMaxLaneDepth] = {};  // values there may have failed to be finite
   int top = -1;
-  for (uint32_t at = loop.body; at < loop.end; ++at) {
+  for (uint32_t at = loop.body; at < end; ++at) {
     const Instr& in = program.code[at];
     switch (in.op) {
       case Op::Push:
@@ -155,7 +157,7 @@ bool runBlock(const Program& program, const Loop& loop, double first, int count,
     }
     unchecked[top] = true;
   }
-  return !unchecked[0] || allFinite(stack[0], count);
+  return !checkResult || !unchecked[0] || allFinite(stack[0], count);
 }
 
 }  // namespace
@@ -174,26 +176,36 @@ int laneDepth(const Program& program, uint32_t body, uint32_t end) {
 
 double runInLanes(Program& program, const Loop& loop, double first, double last, double& total, double& lost,
                   int64_t& work) {
+  // A call that ends the term runs as its values are added, so that the adding, bound to wait for each
+  // sum before the next, overlaps the calls. A term that is not finite makes the total so.
+  const Instr& final = program.code[loop.end - 1];
+  bool fused = final.op == Op::Call1;
+  uint32_t end = fused ? loop.end - 1 : loop.end;
   Lane stack[kMaxLaneDepth];
   int64_t blockWork = static_cast<int64_t>(program.code[loop.end].jump.cost) * kLanes;
-  while (first <= last) {
-    int count = last - first + 1 < kLanes ? static_cast<int>(last - first + 1) : kLanes;
-    if (!runBlock(program, loop, first, count, stack)) return first;
-    const Lane& terms = stack[0];
+  auto add = [&](int count, auto term) {
+    const Lane& values = stack[0];
     double sum = total;
     double loss = lost;
-    for (int i = 0; i < count; ++i) {
-      if (loop.product) {
-        sum *= terms[i];
-      } else {
-        double next = sum + terms[i];
-        loss += numerics::roundingLoss(sum, terms[i], next);
+    if (loop.product) {
+      for (int i = 0; i < count; ++i) sum *= term(values[i]);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        double t = term(values[i]);
+        double next = sum + t;
+        loss += numerics::roundingLoss(sum, t, next);
         sum = next;
       }
     }
-    if (!std::isfinite(sum)) return first;  // the overflow is found again round by round
+    if (!std::isfinite(sum)) return false;  // found again round by round, in order
     total = sum;
     lost = loss;
+    return true;
+  };
+  while (first <= last) {
+    int count = last - first + 1 < kLanes ? static_cast<int>(last - first + 1) : kLanes;
+    if (!runBlock(program, loop, end, first, count, stack, fused)) return first;
+    if (!(fused ? add(count, final.f1) : add(count, [](double x) { return x; }))) return first;
     first += count;
     work -= blockWork;
     if (work <= 0) {
