@@ -1,7 +1,10 @@
 // parser.cpp: precedence climbing over one table of binding strengths, emitting code as it reads.
 #include "parser.h"
 
-#include <numbers>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,19 @@ struct Arity {
 };
 constexpr Arity kList = {1, kVariadic};  // sum and prod without an index
 
+// A decimal text read as the nearest double; NaN when out of range.
+double readDecimal(const std::string& text) {
+  double value;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() ? value : std::nan("");
+}
+
+// 10^n for a whole n, as the nearest double (a power function may miss it by one: 10^23), else NaN.
+double powerOfTen(double n) {
+  if (!(std::fabs(n) <= 400) || std::trunc(n) != n) return std::nan("");
+  return readDecimal("1e" + std::to_string(static_cast<int>(n)));
+}
+
 Binding binding(Binary op) {
   return kBinding[static_cast<int>(op)];
 }
@@ -105,9 +121,12 @@ class Parser {
   [[gnu::noinline]] Operand expr(int limit);
   [[gnu::noinline]] Operand prefixed();
   [[gnu::noinline]] Binary binary();
-  [[gnu::noinline]] void emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut);
+  [[gnu::noinline]] void emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t rightStart,
+                                    uint32_t shortCut);
+  void power(uint32_t baseStart, uint32_t exponentStart);
+  bool scientific(uint32_t leftStart, uint32_t rightStart);
   [[gnu::noinline]] Operand operand();
-  [[gnu::noinline]] Operand postfixes();
+  [[gnu::noinline]] Operand postfixes(uint32_t start);
   [[gnu::noinline]] void group();
   [[gnu::noinline]] void named();
   void open();
@@ -168,6 +187,7 @@ void Parser::misplaced() {
 // continuing only with binary operators whose left strength exceeds limit.
 Operand Parser::expr(int limit) {
   if (++depth_ > kMaxDepth) failHere(EXP_C_TOO_DEEP);
+  uint32_t leftStart = b_.here();
   Operand left = prefixed();
   bool compared = false;
   for (Binary op = binary(); op != Binary::None && binding(op).left > limit; op = binary()) {
@@ -184,7 +204,7 @@ Operand Parser::expr(int limit) {
     conditional_ += branch;
     Operand right = expr(binding(op).right);
     conditional_ -= branch;
-    emitBinary(op, right, rightStart, shortCut);
+    emitBinary(op, right, leftStart, rightStart, shortCut);
     left = {};
   }
   --depth_;
@@ -238,8 +258,8 @@ Binary Parser::binary() {
   }
 }
 
-void Parser::emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut) {
-  double exponent;
+void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t rightStart,
+                        uint32_t shortCut) {
   switch (op) {
     case Binary::Or:
     case Binary::And:
@@ -255,23 +275,63 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t 
     case Binary::Add: b_.emit(right.percent ? Op::AddPercent : Op::Add); break;
     case Binary::Sub: b_.emit(right.percent ? Op::SubPercent : Op::Sub); break;
     case Binary::Mul:
-    case Binary::Implicit: b_.emit(Op::Mul); break;
+    case Binary::Implicit:
+      if (!scientific(leftStart, rightStart)) b_.emit(Op::Mul);
+      break;
     case Binary::Div: b_.emit(Op::Div); break;
     case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
-    case Binary::Pow:
-      if (b_.isConstant(rightStart, exponent) && exponent == 2) {
-        b_.dropLast();
-        b_.emit(Op::Square);
-      } else {
-        b_.emit(Op::Pow, kCostTranscendental);
-      }
-      break;
+    case Binary::Pow: power(leftStart, rightStart); break;
     case Binary::None: break;
   }
 }
 
+// The power of the code from baseStart by the exponent from exponentStart: a square is a multiplication,
+// and a power of two numbers is worked out here when it is finite (a failing one fails when run).
+void Parser::power(uint32_t baseStart, uint32_t exponentStart) {
+  double base, exponent;
+  if (!b_.isConstant(exponentStart, exponent)) {
+    b_.emit(Op::Pow, kCostTranscendental);
+    return;
+  }
+  if (b_.isConstant(baseStart, base, exponentStart)) {
+    double value = base == 10 ? powerOfTen(exponent) : std::pow(base, exponent);
+    if (std::isfinite(value)) {
+      b_.dropLast();
+      b_.at(baseStart).num = value;
+      return;
+    }
+  }
+  if (exponent == 2) {
+    b_.dropLast();
+    b_.emit(Op::Square);
+    return;
+  }
+  b_.emit(Op::Pow, kCostTranscendental);
+}
+
+// A number times a power of ten is the number in scientific notation, rounded once: 6.022×10²³ is the
+// double nearest to 6.022e23, where two roundings could miss it. True when it folded the two.
+bool Parser::scientific(uint32_t leftStart, uint32_t rightStart) {
+  double mantissa, scale;
+  if (!b_.isConstant(leftStart, mantissa, rightStart) || !b_.isConstant(rightStart, scale)) return false;
+  if (!(scale >= 1e-300 && scale <= 1e300)) return false;
+  long tens = std::lround(std::log10(scale));
+  if (powerOfTen(static_cast<double>(tens)) != scale) return false;
+  char text[64];
+  auto [end, status] = std::to_chars(text, text + sizeof text, mantissa, std::chars_format::scientific);
+  char* e = std::find(text, end, 'e');
+  if (status != std::errc() || e == end) return false;
+  long exponent = std::strtol(e + 1, nullptr, 10);
+  double value = readDecimal(std::string(text, e) + "e" + std::to_string(exponent + tens));
+  if (!std::isfinite(value)) return false;
+  b_.dropLast();
+  b_.at(leftStart).num = value;
+  return true;
+}
+
 // operand := (number | name | call | form | group) postfixes
 Operand Parser::operand() {
+  uint32_t start = b_.here();
   switch (tok_.kind) {
     case Tok::Number:
       b_.push(tok_.number);
@@ -283,11 +343,11 @@ Operand Parser::operand() {
     case Tok::Assign: failHere(EXP_C_MISPLACED_ASSIGNMENT);
     default: failHere(EXP_C_MISSING_OPERAND);
   }
-  return postfixes();
+  return postfixes(start);
 }
 
 // postfixes := { '!' | '!!' | '%' | superscript | '°' }
-Operand Parser::postfixes() {
+Operand Parser::postfixes(uint32_t start) {
   Operand result;
   for (;;) {
     switch (tok_.kind) {
@@ -297,14 +357,7 @@ Operand Parser::postfixes() {
         b_.push(100);
         b_.emit(Op::Div);
         break;
-      case Tok::Superscript:
-        if (tok_.number == 2) {
-          b_.emit(Op::Square);
-        } else {
-          b_.push(tok_.number);
-          b_.emit(Op::Pow, kCostTranscendental);
-        }
-        break;
+      case Tok::Superscript: power(start, b_.push(tok_.number)); break;
       case Tok::Degree: b_.call(kRadians, 1); break;
       default: return result;
     }

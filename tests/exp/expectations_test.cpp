@@ -51,6 +51,18 @@ TEST(Expectations, WholeNumberFunctionsAndComparisonsReadTheDecimalTyped) {
   });
 }
 
+TEST(Expectations, ScientificNotationIsRoundedOnce) {
+  ASSERT_NE(6.022 * std::pow(10.0, 23), 6.022e23);  // the premise: two roundings miss it
+  expectExactly({
+      {"6.022×10²³", 6.022e23},
+      {"6.022*10^23", 6.022e23},
+      {"-6.022×10²³", -6.022e23},
+      {"10²³", 1e23},
+      {"1.5×10⁻³", 1.5e-3},
+      {"10⁻³", 0.001},
+  });
+}
+
 TEST(Expectations, QuarterTurnsAreExactAndPolesAreNoNumbers) {
   expectExactly({
       {"sin(pi)", 0},
