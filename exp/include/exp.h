@@ -25,7 +25,8 @@
 // Decimal readings: users type decimal numbers, so comparisons, floor ceil round trunc int frac, mod and
 // the whole-number arguments (factorials, ncr, gcd, bit functions, randint, loop bounds) read a value
 // below 10^15 in magnitude as rounded to 15 significant digits, and larger ones as they are:
-// floor(0.29*100) is 29, 0.3 mod 0.1 is 0, 0.1+0.2 == 0.3 is true.
+// floor(0.29*100) is 29, 0.3 mod 0.1 is 0, 0.1+0.2 == 0.3 is true. A number times a power of ten, both
+// written as numbers, is read as scientific notation: 6.022×10²³ is the double nearest to 6.022e23.
 // Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° converts correctly
 // rounded, so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
 // An infinite or undefined result is a run error, never a value, and the result is never a negative zero.
@@ -42,7 +43,9 @@ struct ProgramAccess;
 }  // namespace expeval
 
 // Flags of ExpCompile. Any other bit is refused with EXP_C_BAD_FLAGS.
-// EXP_COMPILE_SMALL_LOOP_BUDGET: sum and prod may run 10^6 iterations in total instead of 10^9.
+// EXP_COMPILE_SMALL_LOOP_BUDGET: sum and prod may run 10^6 iterations in total instead of 10^9. A loop
+// counts its rounds before its first, with those of the inner loops it runs in every round when their
+// bounds are numbers, so that a budget too small fails at once.
 inline constexpr uint32_t EXP_COMPILE_SMALL_LOOP_BUDGET = 0x1;
 
 // Result codes of ExpCompile; ExpCompileErrorString gives the text of every code.
@@ -68,12 +71,14 @@ enum ExpCompileCode : uint32_t {
   EXP_C_MISPLACED_ASSIGNMENT = 18,
   EXP_C_NOT_ASSIGNABLE = 19,
   EXP_C_CHAINED_COMPARISON = 20,
+  // Kept for its number, never given: sum and prod read a first argument that is no index as a list.
   EXP_C_BAD_INDEX = 21,
   EXP_C_OUT_OF_MEMORY = 22,
   EXP_C_INTERNAL = 23,
-  // EXP_C_UNKNOWN_NAME_BASE + n: an unknown name close to the built-in name n, which the text suggests.
+  // EXP_C_UNKNOWN_NAME_BASE + n: an unknown name close to the built-in name numbered n, which the text
+  // suggests. A built-in keeps its number from one version to the next.
   EXP_C_UNKNOWN_NAME_BASE = 0x100,
-  // EXP_C_ARGUMENT_COUNT_BASE + n: the built-in function n got too few or too many arguments.
+  // EXP_C_ARGUMENT_COUNT_BASE + n: the built-in function numbered n got too few or too many arguments.
   EXP_C_ARGUMENT_COUNT_BASE = 0x200,
 };
 
@@ -91,7 +96,8 @@ enum ExpRunCode : uint32_t {
   EXP_R_TOO_MANY_VARIABLES = 9,
   EXP_R_OUT_OF_MEMORY = 10,
   EXP_R_INTERNAL = 11,
-  // EXP_R_DOMAIN_BASE + n: the built-in function n is undefined for its argument; the text names it.
+  // EXP_R_DOMAIN_BASE + n: the built-in function numbered n is undefined for its argument; the text
+  // names it.
   EXP_R_DOMAIN_BASE = 0x100,
 };
 
