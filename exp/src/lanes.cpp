@@ -2,8 +2,6 @@
 // that a long sum pays for decoding an instruction once per block instead of once per round.
 #include "lanes.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -174,8 +172,11 @@ int laneDepth(const Program& program, uint32_t body, uint32_t end) {
   return deepest <= kMaxLaneDepth ? deepest : 0;
 }
 
-double runInLanes(Program& program, const Loop& loop, double first, double last, double& total, double& lost,
-                  int64_t& work) {
+bool runInLanes(Program& program, const Loop& loop, double last) {
+  double& first = program.slots[loop.slot];
+  double& total = program.slots[loop.slot + kTotal];
+  double& lost = program.slots[loop.slot + kLost];
+  int64_t work = kLoopWork;
   // A call that ends the term runs as its values are added, so that the adding, bound to wait for each
   // sum before the next, overlaps the calls. A term that is not finite makes the total so.
   const Instr& final = program.code[loop.end - 1];
@@ -204,16 +205,13 @@ double runInLanes(Program& program, const Loop& loop, double first, double last,
   };
   while (first <= last) {
     int count = last - first + 1 < kLanes ? static_cast<int>(last - first + 1) : kLanes;
-    if (!runBlock(program, loop, end, first, count, stack, fused)) return first;
-    if (!(fused ? add(count, final.f1) : add(count, [](double x) { return x; }))) return first;
+    if (!runBlock(program, loop, end, first, count, stack, fused)) return false;
+    if (!(fused ? add(count, final.f1) : add(count, [](double x) { return x; }))) return false;
     first += count;
     work -= blockWork;
-    if (work <= 0) {
-      work = kLoopWork;
-      pthread_testcancel();
-    }
+    if (work <= 0) break;
   }
-  return first;
+  return true;
 }
 
 }  // namespace expeval

@@ -15,10 +15,11 @@ inline constexpr int64_t kLoopWork = 100'000;
 // jumps, loops or calls a function of a list.
 int laneDepth(const Program& program, uint32_t body, uint32_t end);
 
-// Runs rounds first to last of loop in lanes, adding (or multiplying) the terms into total and lost in
-// the order of the rounds, as the loop itself would. Stops before a block of rounds in which a value
-// failed to be finite; returns the first round it left undone (last + 1 when none).
-double runInLanes(Program& program, const Loop& loop, double first, double last, double& total, double& lost,
-                  int64_t& work);
+// Runs rounds of loop in lanes from the one in its index slot up to last, adding (or multiplying) the
+// terms into its total and lost slots in the order of the rounds, as the loop itself would, and leaves
+// the first round it did not run in the index slot. Stops after about kLoopWork units of work, so that
+// the caller tests for cancellation in a frame of its own (unwinding out of this one trips GCC's
+// AddressSanitizer), and before a block of rounds in which a value failed to be finite: then false.
+bool runInLanes(Program& program, const Loop& loop, double last);
 
 }  // namespace expeval

@@ -518,13 +518,14 @@ void Parser::loop(const Builtin& builtin, bool product) {
   uint32_t toAt = b_.here();
   argument(builtin, kFour, 2);
   double from, to;
-  bool known = b_.isConstant(fromAt, from, toAt) && b_.isConstant(toAt, to) && readBound(from, from) &&
-               readBound(to, to);
+  bool known = b_.isConstant(fromAt, from, toAt) && b_.isConstant(toAt, to) && !std::isnan(loopBound(from)) &&
+               !std::isnan(loopBound(to));
+  from = loopBound(from);
+  to = loopBound(to);
 
   uint32_t number = static_cast<uint32_t>(program_.loops.size());
   uint32_t slot = b_.newSlot();
-  b_.newSlot();
-  b_.newSlot();
+  for (uint32_t more = 1; more < kLoopSlots; ++more) b_.newSlot();
   program_.loops.push_back({slot, product});
   Instr begin(Op::LoopBegin);
   begin.a = number;

@@ -72,14 +72,20 @@ struct GlobalRead {
 
 inline constexpr uint32_t kNoSlot = UINT32_MAX;
 
-// Reads a loop bound: its decimal reading, when that is a whole number that a double counts up to by one.
-inline bool readBound(double x, double& bound) {
-  bound = numerics::whole(x);
-  return std::fabs(bound) <= 9007199254740992.0;
+// The loop bound that x stands for: its decimal reading, when that is a whole number that a double
+// counts up to by one; else NaN.
+inline double loopBound(double x) {
+  double bound = numerics::whole(x);
+  return std::fabs(bound) <= 9007199254740992.0 ? bound : numerics::kNaN;
 }
 
-// A sum or product with an index. Its slots: the index, the last index, and for a sum what rounding took
-// from it (compensated summation).
+// A sum or product with an index. Its slots from slot on: the index, the last index, what rounding took
+// from a sum (compensated summation), and the total while the term runs in lanes.
+inline constexpr uint32_t kLast = 1;
+inline constexpr uint32_t kLost = 2;
+inline constexpr uint32_t kTotal = 3;
+inline constexpr uint32_t kLoopSlots = 4;
+
 struct Loop {
   uint32_t slot;
   bool product;

@@ -192,9 +192,11 @@ LoopBegin:  // left: the first index, result: the last
   loop = &program.loops[in->a];
   result = top;
   left = *--sp;
-  if (!readBound(left, left) || !readBound(result, result)) return EXP_R_BAD_BOUND;
+  left = loopBound(left);
+  result = loopBound(result);
+  if (std::isnan(left) || std::isnan(result)) return EXP_R_BAD_BOUND;
   top = loop->product ? 1.0 : 0.0;
-  slots[loop->slot + 2] = 0;
+  slots[loop->slot + kLost] = 0;
   if (left > result) {
     ip = code + in->jump.target;
     EXP_NEXT();
@@ -209,20 +211,24 @@ LoopBegin:  // left: the first index, result: the last
   if (loop->laneDepth > 0) {
     // What the lanes leave undone, if a value in them went wrong, runs here round by round to find
     // the first failure in order.
-    left = runInLanes(program, *loop, left, result, top, slots[loop->slot + 2], work);
+    slots[loop->slot] = left;
+    slots[loop->slot + kTotal] = top;
+    while (runInLanes(program, *loop, result) && slots[loop->slot] <= result) pthread_testcancel();
+    top = slots[loop->slot + kTotal];
+    left = slots[loop->slot];
     if (left > result) {
-      top += slots[loop->slot + 2];
+      top += slots[loop->slot + kLost];
       ip = code + in->jump.target;
       EXP_NEXT();
     }
   }
   slots[loop->slot] = left;
-  slots[loop->slot + 1] = result;
+  slots[loop->slot + kLast] = result;
   EXP_NEXT();
 LoopSum:
   left = *--sp;
   result = left + top;
-  slots[in->a + 2] += numerics::roundingLoss(left, top, result);
+  slots[in->a + kLost] += numerics::roundingLoss(left, top, result);
   top = result;
   goto LoopNext;
 LoopProd:
@@ -230,7 +236,7 @@ LoopProd:
 LoopNext:
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   result = slots[in->a] + 1;  // the next index
-  if (result <= slots[in->a + 1]) {
+  if (result <= slots[in->a + kLast]) {
     slots[in->a] = result;
     work -= in->jump.cost;
     if (work <= 0) {
@@ -239,7 +245,7 @@ LoopNext:
     }
     ip = code + in->jump.target;
   } else {
-    top += slots[in->a + 2];
+    top += slots[in->a + kLost];
   }
   EXP_NEXT();
 End:
