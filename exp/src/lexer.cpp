@@ -287,7 +287,9 @@ Token Lexer::radixNumber(int radix, int32_t start) {
 // that 2e is 2 times e. A letter after the number starts a name (implicit multiplication). Group
 // separators may stand between the digits before the exponent.
 Token Lexer::decimalNumber(int32_t start) {
-  std::string literal;        // the number without its group separators
+  std::size_t begin = byte_;
+  std::string literal;  // the number without its group separators, once one was seen
+  bool grouped = false;
   int64_t integerDigits = 0;  // significant digits before the point
   int64_t leadingZeros = 0;   // zeros right after the point before the first significant digit
   bool significant = false;
@@ -298,11 +300,12 @@ Token Lexer::decimalNumber(int32_t start) {
         if (!fraction && (significant || c != '0')) ++integerDigits;
         if (fraction && !significant && c == '0') ++leadingZeros;
         if (c != '0') significant = true;
-        literal.push_back(c);
+        if (grouped) literal.push_back(c);
         advance(1);
         pollCancel();
-      } else if (!literal.empty() && isDigit(static_cast<unsigned char>(literal.back())) &&
-                 groupsDigits(10)) {
+      } else if (byte_ > begin && isDigit(static_cast<unsigned char>(text_[byte_ - 1])) && groupsDigits(10)) {
+        if (!grouped) literal.assign(text_.substr(begin, byte_ - begin));
+        grouped = true;
         advance(peek().bytes);
       } else {
         return;
@@ -311,7 +314,7 @@ Token Lexer::decimalNumber(int32_t start) {
   };
   digits(false);
   if (peek().code == '.') {
-    literal.push_back('.');
+    if (grouped) literal.push_back('.');
     advance(1);
     digits(true);
   }
@@ -319,20 +322,17 @@ Token Lexer::decimalNumber(int32_t start) {
   char32_t e = peek().code;
   char32_t e1 = peek(1).code;
   if ((e == 'e' || e == 'E') && (isDigit(e1) || ((e1 == '+' || e1 == '-') && isDigit(peek(2).code)))) {
-    literal.push_back('e');
+    std::size_t from = byte_;
     advance(1);
     bool negative = e1 == '-';
-    if (e1 == '+' || e1 == '-') {
-      literal.push_back(static_cast<char>(e1));
-      advance(1);
-    }
+    if (e1 == '+' || e1 == '-') advance(1);
     while (isDigit(peek().code)) {
       if (exponent < 1'000'000'000) exponent = exponent * 10 + (text_[byte_] - '0');
-      literal.push_back(text_[byte_]);
       advance(1);
       pollCancel();
     }
     if (negative) exponent = -exponent;
+    if (grouped) literal.append(text_.substr(from, byte_ - from));
   }
   char32_t following = peek().code;
   if (following == '.' || following == '_') return error(EXP_C_CHARACTER_IN_NUMBER, pos());
@@ -340,8 +340,9 @@ Token Lexer::decimalNumber(int32_t start) {
   Token t;
   t.kind = Tok::Number;
   t.pos = start;
-  const char* end = literal.data() + literal.size();
-  auto [stop, status] = std::from_chars(literal.data(), end, t.number);
+  std::string_view number = grouped ? std::string_view(literal) : text_.substr(begin, byte_ - begin);
+  const char* end = number.data() + number.size();
+  auto [stop, status] = std::from_chars(number.data(), end, t.number);
   if (status == std::errc::result_out_of_range) {
     // Decimal magnitude of the leading digit: from 10^0 up it overflowed, below it underflowed to 0.
     int64_t magnitude = (integerDigits > 0 ? integerDigits - 1 : -leadingZeros - 1) + exponent;

@@ -316,6 +316,8 @@ bool Parser::scientific(uint32_t leftStart, uint32_t rightStart) {
   if (!b_.isConstant(leftStart, mantissa, rightStart) || !b_.isConstant(rightStart, scale)) return false;
   if (!(scale >= 1e-300 && scale <= 1e300)) return false;
   long tens = std::lround(std::log10(scale));
+  // A power of ten by the power function first, which may miss by a unit in the last place but is cheap.
+  if (std::fabs(scale / std::pow(10.0, static_cast<double>(tens)) - 1) > 1e-15) return false;
   if (powerOfTen(static_cast<double>(tens)) != scale) return false;
   char text[64];
   auto [end, status] = std::to_chars(text, text + sizeof text, mantissa, std::chars_format::scientific);
