@@ -85,7 +85,7 @@ void MuParserReused(benchmark::State& state, const Entry* entry) {
 constexpr int kTerms = 10'000'000;
 
 void SumOfGaussians(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(ours("sum(n; 1; 10000000; exp(-n^2))"));
+  for (auto _ : state) benchmark::DoNotOptimize(ours("sum(n; 1; 10000000; exp(-(n/1e6)^2))"));
   state.SetItemsProcessed(state.iterations() * kTerms);
 }
 
@@ -93,7 +93,7 @@ void SumOfGaussiansPlainLoop(benchmark::State& state) {
   for (auto _ : state) {
     double sum = 0;
     for (int n = 1; n <= kTerms; ++n) {
-      double x = n;
+      double x = n / 1e6;
       sum += std::exp(-(x * x));
     }
     benchmark::DoNotOptimize(sum);

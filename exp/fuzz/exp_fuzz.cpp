@@ -23,10 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   std::size_t length = std::strlen(text.c_str());  // the evaluator sees the text up to the first NUL
 
+  // A byte after the text chooses the loop budget: an odd one the full budget, anything else the small
+  // one, which keeps most inputs fast.
+  bool fullBudget = length + 1 < size && (data[length + 1] & 1) != 0;
+  uint32_t flags = fullBudget ? 0 : EXP_COMPILE_SMALL_LOOP_BUDGET;
+
   ExpProgram program;
   int32_t position = -2;
-  // The small loop budget keeps each input fast; the budget's accounting is the same for both sizes.
-  uint32_t compiled = ExpCompile(&program, text.c_str(), &position, EXP_COMPILE_SMALL_LOOP_BUDGET);
+  uint32_t compiled = ExpCompile(&program, text.c_str(), &position, flags);
   check(shortText(ExpCompileErrorString(compiled)));
   check(compiled != EXP_C_INTERNAL && compiled != EXP_C_OUT_OF_MEMORY);
   if (compiled != EXP_COMPILED) {

@@ -1,20 +1,35 @@
 // exp.h: the expression evaluator (libexp.so): compiles an expression text, then runs it to a double.
 //
 // The language, in one line of UTF-8, evaluated in IEEE double:
-//   numbers      12  12.5  .5  12.  1.5e-3  1E+3  0x1F  0b101  0o17   ('.' is the decimal point)
+//   numbers      12  12.5  .5  12.  1.5e-3  1E+3  0x1F  0b101  0o17   ('.' is the decimal point); digits
+//                grouped by '_' or a thin, narrow or no-break space between two digits: 1_000, 1 000
 //   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); + -;
 //                * / mod and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never before a number);
-//                unary - + and the root sign; ^ ** (right-associative); postfix ! % ² ³ °
-//   percent      140+15% is 161, 140-15% is 119, otherwise 15% is 0.15
-//   functions    sqrt cbrt abs sign exp ln log log2 sin cos tan asin acos atan atan2 sinh cosh tanh
-//                asinh acosh atanh floor ceil round trunc min max hypot gamma ncr npr gcd lcm deg rad,
+//                unary - +, and a function of one argument without parentheses (sqrt 2, sin 30°,
+//                sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative);
+//                postfix ! (factorial) !! (double factorial) % ° and superscript exponents (2³², 10⁻³)
+//   percent      140+15% is 161, 140-15% is 119, 140+-15% is 119, otherwise 15% is 0.15
+//   functions    sqrt cbrt abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
+//                acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int frac
+//                min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
+//                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad rand() randint;
 //                log(x; base); arguments separated by ';' or ','; angles in radians (30° is pi/6)
 //   constants    pi e, and ans: the value of the last successful run in this process (0 before it)
 //   forms        if(condition; then; else) runs only the chosen branch;
-//                sum(i; from; to; term) and prod(i; from; to; term) with whole-number bounds
+//                sum(i; from; to; term) and prod(i; from; to; term) with whole-number bounds, the index a
+//                name that is not yet a variable, or a variable when there are four arguments;
+//                otherwise sum(1; 2; 3) and prod(2; 3) of a plain list
 //   variables    "r = 2" at the start assigns r when the run succeeds; later expressions read r
-//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √, ∑ Σ for sum, ∏ Π for prod, ≠ ≤ ≥
-// An infinite or undefined result is a run error, never a value.
+//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √ for sqrt, ∑ Σ for sum, ∏ Π for prod, ≠ ≤ ≥;
+//                a trailing '=' is ignored (2+3= is 5)
+// Decimal readings: users type decimal numbers, so comparisons, floor ceil round trunc int frac, mod and
+// the whole-number arguments (factorials, ncr, gcd, bit functions, randint, loop bounds) read a value
+// below 10^15 in magnitude as rounded to 15 significant digits, and larger ones as they are:
+// floor(0.29*100) is 29, 0.3 mod 0.1 is 0, 0.1+0.2 == 0.3 is true. A number times a power of ten, both
+// written as numbers, is read as scientific notation: 6.022×10²³ is the double nearest to 6.022e23.
+// Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° converts correctly
+// rounded, so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
+// An infinite or undefined result is a run error, never a value, and the result is never a negative zero.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +43,9 @@ struct ProgramAccess;
 }  // namespace expeval
 
 // Flags of ExpCompile. Any other bit is refused with EXP_C_BAD_FLAGS.
-// EXP_COMPILE_SMALL_LOOP_BUDGET: sum and prod may run 10^6 iterations in total instead of 10^9.
+// EXP_COMPILE_SMALL_LOOP_BUDGET: sum and prod may run 10^6 iterations in total instead of 10^9. A loop
+// counts its rounds before its first, with those of the inner loops it runs in every round when their
+// bounds are numbers, so that a budget too small fails at once.
 inline constexpr uint32_t EXP_COMPILE_SMALL_LOOP_BUDGET = 0x1;
 
 // Result codes of ExpCompile; ExpCompileErrorString gives the text of every code.
@@ -54,12 +71,14 @@ enum ExpCompileCode : uint32_t {
   EXP_C_MISPLACED_ASSIGNMENT = 18,
   EXP_C_NOT_ASSIGNABLE = 19,
   EXP_C_CHAINED_COMPARISON = 20,
+  // Kept for its number, never given: sum and prod read a first argument that is no index as a list.
   EXP_C_BAD_INDEX = 21,
   EXP_C_OUT_OF_MEMORY = 22,
   EXP_C_INTERNAL = 23,
-  // EXP_C_UNKNOWN_NAME_BASE + n: an unknown name close to the built-in name n, which the text suggests.
+  // EXP_C_UNKNOWN_NAME_BASE + n: an unknown name close to the built-in name numbered n, which the text
+  // suggests. A built-in keeps its number from one version to the next.
   EXP_C_UNKNOWN_NAME_BASE = 0x100,
-  // EXP_C_ARGUMENT_COUNT_BASE + n: the built-in function n got too few or too many arguments.
+  // EXP_C_ARGUMENT_COUNT_BASE + n: the built-in function numbered n got too few or too many arguments.
   EXP_C_ARGUMENT_COUNT_BASE = 0x200,
 };
 
@@ -77,7 +96,8 @@ enum ExpRunCode : uint32_t {
   EXP_R_TOO_MANY_VARIABLES = 9,
   EXP_R_OUT_OF_MEMORY = 10,
   EXP_R_INTERNAL = 11,
-  // EXP_R_DOMAIN_BASE + n: the built-in function n is undefined for its argument; the text names it.
+  // EXP_R_DOMAIN_BASE + n: the built-in function numbered n is undefined for its argument; the text
+  // names it.
   EXP_R_DOMAIN_BASE = 0x100,
 };
 

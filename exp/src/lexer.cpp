@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "exp.h"
 
@@ -41,6 +42,23 @@ bool isSpace(char32_t c) {
   }
 }
 
+// Characters that group the digits of a number when they stand between two of them: 1_000, 1 000.
+bool isGroupSeparator(char32_t c) {
+  return c == '_' || c == 0x00A0 || c == 0x2007 || c == 0x2009 || c == 0x202F;
+}
+
+// The value of a superscript digit, -1 for another character.
+int superscriptDigit(char32_t c) {
+  if (c == 0x2070) return 0;
+  if (c == 0x00B9) return 1;
+  if (c == 0x00B2) return 2;
+  if (c == 0x00B3) return 3;
+  if (c >= 0x2074 && c <= 0x2079) return static_cast<int>(c - 0x2074) + 4;
+  return -1;
+}
+constexpr char32_t kSuperscriptMinus = 0x207B;
+constexpr char32_t kSuperscriptPlus = 0x207A;
+
 int digitValue(char32_t c) {
   if (isDigit(c)) return static_cast<int>(c - '0');
   if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a') + 10;
@@ -64,9 +82,7 @@ constexpr Alias kAliases[] = {
     {0x2212, Tok::Minus, {}},     // −
     {0x2013, Tok::Minus, {}},     // –
     {0x03C0, Tok::Name, "pi"},    // π
-    {0x221A, Tok::Root, {}},      // √
-    {0x00B2, Tok::Square, {}},    // ²
-    {0x00B3, Tok::Cube, {}},      // ³
+    {0x221A, Tok::Name, "sqrt"},  // √
     {0x2211, Tok::Name, "sum"},   // ∑
     {0x03A3, Tok::Name, "sum"},   // Σ
     {0x220F, Tok::Name, "prod"},  // ∏
@@ -157,8 +173,7 @@ Token Lexer::scan() {
   for (Decoded d = peek(); d.bytes != 0 && isSpace(d.code); d = peek()) {
     if (!spaced) spaceAt = pos();
     spaced = true;
-    byte_ += d.bytes;
-    ++chars_;
+    advance(d.bytes);
     pollCancel();
   }
   int32_t start = pos();
@@ -180,7 +195,9 @@ Token Lexer::scan() {
     case '*': return after == '*' ? symbol(Tok::Caret, start, 2) : symbol(Tok::Star, start, 1);
     case '/': return symbol(Tok::Slash, start, 1);
     case '^': return symbol(Tok::Caret, start, 1);
-    case '!': return after == '=' ? symbol(Tok::Ne, start, 2) : symbol(Tok::Bang, start, 1);
+    case '!':
+      if (after == '=') return symbol(Tok::Ne, start, 2);
+      return after == '!' ? symbol(Tok::DoubleBang, start, 2) : symbol(Tok::Bang, start, 1);
     case '%': return symbol(Tok::Percent, start, 1);
     case '(': return symbol(Tok::LParen, start, 1);
     case ')': return symbol(Tok::RParen, start, 1);
@@ -191,10 +208,10 @@ Token Lexer::scan() {
     case '>': return after == '=' ? symbol(Tok::Ge, start, 2) : symbol(Tok::Gt, start, 1);
     default: break;
   }
+  if (superscriptDigit(c) >= 0 || c == kSuperscriptMinus || c == kSuperscriptPlus) return superscript(start);
   for (const Alias& alias : kAliases) {
     if (alias.code != c) continue;
-    byte_ += d.bytes;
-    ++chars_;
+    advance(d.bytes);
     Token t;
     t.kind = alias.kind;
     t.pos = start;
@@ -230,6 +247,12 @@ Token Lexer::number() {
   return decimalNumber(start);
 }
 
+// A group separator continues a number of this radix only between two of its digits.
+bool Lexer::groupsDigits(int radix) const {
+  Decoded d = peek();
+  return d.bytes != 0 && isGroupSeparator(d.code) && digitValue(peek(d.bytes).code) < radix;
+}
+
 // A prefixed number is whole digits only; any letter, digit, '.' or '_' that is no digit of its base
 // is an error there rather than the start of a name.
 Token Lexer::radixNumber(int radix, int32_t start) {
@@ -237,7 +260,13 @@ Token Lexer::radixNumber(int radix, int32_t start) {
   advance(1);
   double value = 0;
   bool any = false;
-  for (char32_t c = peek().code; isNameChar(c) || c == '.'; c = peek().code) {
+  for (;;) {
+    if (any && groupsDigits(radix)) {
+      advance(peek().bytes);
+      continue;
+    }
+    char32_t c = peek().code;
+    if (!isNameChar(c) && c != '.') break;
     int digit = digitValue(c);
     if (digit >= radix) return error(EXP_C_CHARACTER_IN_NUMBER, pos());
     value = value * radix + digit;
@@ -255,24 +284,37 @@ Token Lexer::radixNumber(int radix, int32_t start) {
 }
 
 // digits ['.' digits] [('e'|'E') ['+'|'-'] digits]; the exponent only counts when a digit follows, so
-// that 2e is 2 times e. A letter after the number starts a name (implicit multiplication).
+// that 2e is 2 times e. A letter after the number starts a name (implicit multiplication). Group
+// separators may stand between the digits before the exponent.
 Token Lexer::decimalNumber(int32_t start) {
   std::size_t begin = byte_;
+  std::string literal;  // the number without its group separators, once one was seen
+  bool grouped = false;
   int64_t integerDigits = 0;  // significant digits before the point
   int64_t leadingZeros = 0;   // zeros right after the point before the first significant digit
   bool significant = false;
   auto digits = [&](bool fraction) {
-    while (isDigit(peek().code)) {
-      char c = text_[byte_];
-      if (!fraction && (significant || c != '0')) ++integerDigits;
-      if (fraction && !significant && c == '0') ++leadingZeros;
-      if (c != '0') significant = true;
-      advance(1);
-      pollCancel();
+    for (;;) {
+      if (isDigit(peek().code)) {
+        char c = text_[byte_];
+        if (!fraction && (significant || c != '0')) ++integerDigits;
+        if (fraction && !significant && c == '0') ++leadingZeros;
+        if (c != '0') significant = true;
+        if (grouped) literal.push_back(c);
+        advance(1);
+        pollCancel();
+      } else if (byte_ > begin && isDigit(static_cast<unsigned char>(text_[byte_ - 1])) && groupsDigits(10)) {
+        if (!grouped) literal.assign(text_.substr(begin, byte_ - begin));
+        grouped = true;
+        advance(peek().bytes);
+      } else {
+        return;
+      }
     }
   };
   digits(false);
   if (peek().code == '.') {
+    if (grouped) literal.push_back('.');
     advance(1);
     digits(true);
   }
@@ -280,6 +322,7 @@ Token Lexer::decimalNumber(int32_t start) {
   char32_t e = peek().code;
   char32_t e1 = peek(1).code;
   if ((e == 'e' || e == 'E') && (isDigit(e1) || ((e1 == '+' || e1 == '-') && isDigit(peek(2).code)))) {
+    std::size_t from = byte_;
     advance(1);
     bool negative = e1 == '-';
     if (e1 == '+' || e1 == '-') advance(1);
@@ -289,6 +332,7 @@ Token Lexer::decimalNumber(int32_t start) {
       pollCancel();
     }
     if (negative) exponent = -exponent;
+    if (grouped) literal.append(text_.substr(from, byte_ - from));
   }
   char32_t following = peek().code;
   if (following == '.' || following == '_') return error(EXP_C_CHARACTER_IN_NUMBER, pos());
@@ -296,15 +340,37 @@ Token Lexer::decimalNumber(int32_t start) {
   Token t;
   t.kind = Tok::Number;
   t.pos = start;
-  auto [end, status] = std::from_chars(text_.data() + begin, text_.data() + byte_, t.number);
+  std::string_view number = grouped ? std::string_view(literal) : text_.substr(begin, byte_ - begin);
+  const char* end = number.data() + number.size();
+  auto [stop, status] = std::from_chars(number.data(), end, t.number);
   if (status == std::errc::result_out_of_range) {
     // Decimal magnitude of the leading digit: from 10^0 up it overflowed, below it underflowed to 0.
     int64_t magnitude = (integerDigits > 0 ? integerDigits - 1 : -leadingZeros - 1) + exponent;
     if (magnitude >= 0) return error(EXP_C_NUMBER_TOO_LARGE, start);
     t.number = 0;
-  } else if (status != std::errc() || end != text_.data() + byte_) {
+  } else if (status != std::errc() || stop != end) {
     return error(EXP_C_INTERNAL, start);
   }
+  return t;
+}
+
+// A run of superscript digits with an optional superscript sign: the exponent of a power, 2³² or 10⁻³.
+Token Lexer::superscript(int32_t start) {
+  char32_t sign = peek().code;
+  if (sign == kSuperscriptMinus || sign == kSuperscriptPlus) advance(peek().bytes);
+  double value = 0;
+  bool any = false;
+  for (Decoded d = peek(); d.bytes != 0 && superscriptDigit(d.code) >= 0; d = peek()) {
+    value = value * 10 + superscriptDigit(d.code);
+    any = true;
+    advance(d.bytes);
+    pollCancel();
+  }
+  if (!any) return error(EXP_C_MISSING_DIGITS, pos());
+  Token t;
+  t.kind = Tok::Superscript;
+  t.pos = start;
+  t.number = sign == kSuperscriptMinus ? -value : value;
   return t;
 }
 

@@ -18,9 +18,9 @@ enum class Tok : uint8_t {
   Slash,
   Caret,
   Bang,
+  DoubleBang,
   Percent,
-  Square,
-  Cube,
+  Superscript,  // a superscript exponent; Token::number holds it
   Degree,
   LParen,
   RParen,
@@ -32,7 +32,6 @@ enum class Tok : uint8_t {
   Le,
   Gt,
   Ge,
-  Root,
   Mod,
   And,
   Or,
@@ -62,6 +61,7 @@ class Lexer {
   };
 
   Decoded peek(std::size_t offset = 0) const;
+  // Past one character of that many bytes.
   void advance(std::size_t bytes) {
     byte_ += bytes;
     ++chars_;
@@ -72,6 +72,8 @@ class Lexer {
   Token number();
   Token radixNumber(int radix, int32_t start);
   Token decimalNumber(int32_t start);
+  Token superscript(int32_t start);
+  bool groupsDigits(int radix) const;
   Token name();
   Token symbol(Tok kind, int32_t start, std::size_t bytes);
   Token error(uint32_t code, int32_t at) const;

@@ -37,12 +37,13 @@ struct Text {
   }
 };
 
-using Texts = std::array<Text, kBuiltinCount>;
+// Indexed by the built-ins' ids.
+using Texts = std::array<Text, kBuiltinIdLimit>;
 
 template <typename Compose>
 constexpr Texts composeAll(Compose compose) {
   Texts texts{};
-  for (std::size_t i = 0; i < kBuiltinCount; ++i) compose(texts[i], kBuiltins[i]);
+  for (const Builtin& b : kBuiltins) compose(texts[b.id], b);
   return texts;
 }
 
@@ -110,7 +111,9 @@ constexpr const char* kRunTexts[] = {
 static_assert(std::size(kRunTexts) == EXP_R_INTERNAL + 1);
 
 const char* fromBase(const Texts& texts, uint32_t code, uint32_t base) {
-  return code >= base && code - base < kBuiltinCount ? texts[code - base].chars : nullptr;
+  if (code < base || code - base >= kBuiltinIdLimit) return nullptr;
+  const Text& text = texts[code - base];
+  return text.size != 0 ? text.chars : nullptr;
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // parser.cpp: precedence climbing over one table of binding strengths, emitting code as it reads.
 #include "parser.h"
 
-#include <numbers>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "builtins.h"
 #include "exp.h"
+#include "lanes.h"
 #include "lexer.h"
 #include "variables.h"
 
@@ -37,13 +41,34 @@ constexpr Binding kBinding[] = {
     {7, 7},  {7, 7}, {7, 7}, {7, 7},                  // * / mod, implicit multiplication
     {10, 9},                                          // ^ **
 };
-// The limits for the operand of a prefix operator: - + √ take powers (-2^2 is -4, 2^-1 is 0.5) but not
-// products; not takes comparisons but not and/or.
+// The limits for the operand of a prefix operator: - + and a function without parentheses (sqrt 2, √2)
+// take powers (-2^2 is -4, 2^-1 is 0.5, sin x^2 is sin(x^2)) but not products; not takes comparisons but
+// not and/or.
 constexpr int kSignOperand = 8;
 constexpr int kNotOperand = 3;
 
-constexpr uint32_t kSqrt = 3;
-static_assert(kBuiltins[kSqrt].name == "sqrt");
+// The degree sign converts with this function.
+constexpr const Builtin& kRadians = *findBuiltin("rad");
+
+// How many arguments a call takes.
+struct Arity {
+  uint8_t min;
+  uint8_t max;
+};
+constexpr Arity kList = {1, kVariadic};  // sum and prod without an index
+
+// A decimal text read as the nearest double; NaN when out of range.
+double readDecimal(const std::string& text) {
+  double value;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() ? value : std::nan("");
+}
+
+// 10^n for a whole n, as the nearest double (a power function may miss it by one: 10^23), else NaN.
+double powerOfTen(double n) {
+  if (!(std::fabs(n) <= 400) || std::trunc(n) != n) return std::nan("");
+  return readDecimal("1e" + std::to_string(static_cast<int>(n)));
+}
 
 Binding binding(Binary op) {
   return kBinding[static_cast<int>(op)];
@@ -51,8 +76,8 @@ Binding binding(Binary op) {
 bool isComparison(Binary op) {
   return op >= Binary::Eq && op <= Binary::Ge;
 }
-uint32_t argumentCountError(uint32_t builtin) {
-  return EXP_C_ARGUMENT_COUNT_BASE + builtin;
+uint32_t argumentCountError(const Builtin& builtin) {
+  return EXP_C_ARGUMENT_COUNT_BASE + builtin.id;
 }
 
 struct CompileError {
@@ -69,6 +94,14 @@ struct Local {
   std::string_view name;
   uint32_t slot;
 };
+
+struct OpenLoop {
+  uint32_t loop;    // its number in Program::loops
+  int conditional;  // the conditional nesting where its term began
+};
+
+// Far beyond every budget, and exact in a double and in 64 bits.
+constexpr double kRoundsCap = 0x1p62;
 
 class Parser {
  public:
@@ -88,16 +121,21 @@ class Parser {
   [[gnu::noinline]] Operand expr(int limit);
   [[gnu::noinline]] Operand prefixed();
   [[gnu::noinline]] Binary binary();
-  [[gnu::noinline]] void emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut);
+  [[gnu::noinline]] void emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t rightStart,
+                                    uint32_t shortCut);
+  void power(uint32_t baseStart, uint32_t exponentStart);
+  bool scientific(uint32_t leftStart, uint32_t rightStart);
   [[gnu::noinline]] Operand operand();
-  [[gnu::noinline]] Operand postfixes();
+  [[gnu::noinline]] Operand postfixes(uint32_t start);
   [[gnu::noinline]] void group();
   [[gnu::noinline]] void named();
   void open();
-  [[gnu::noinline]] bool argument(uint32_t builtin, int index);
-  [[gnu::noinline]] void call(uint32_t builtin);
-  [[gnu::noinline]] void conditional(uint32_t builtin);
-  [[gnu::noinline]] void loop(uint32_t builtin, bool product);
+  [[gnu::noinline]] bool argument(const Builtin& builtin, Arity arity, int index);
+  [[gnu::noinline]] void call(const Builtin& builtin, Arity arity);
+  [[gnu::noinline]] void bareCall(const Builtin& builtin);
+  bool isIndexedLoop();
+  [[gnu::noinline]] void conditional(const Builtin& builtin);
+  [[gnu::noinline]] void loop(const Builtin& builtin, bool product);
   uint32_t globalSlot(std::string_view name);
 
   Lexer lex_;
@@ -106,6 +144,8 @@ class Parser {
   Builder b_;
   int depth_ = 0;
   std::vector<Local> locals_;  // the indices of the enclosing sums and products, innermost last
+  std::vector<OpenLoop> loops_;
+  int conditional_ = 0;  // how many branches of if, and, or enclose the code being read
 };
 
 // statement := [name '='] expr
@@ -116,6 +156,10 @@ void Parser::statement() {
     if (probe.next().kind == Tok::Assign) assignment();
   }
   expr(0);
+  if (tok_.kind == Tok::Assign) {  // "2+3=": a habit from pocket calculators
+    Lexer probe = lex_;
+    if (probe.next().kind == Tok::End) advance();
+  }
   if (tok_.kind != Tok::End) misplaced();
   b_.finish();
 }
@@ -143,6 +187,7 @@ void Parser::misplaced() {
 // continuing only with binary operators whose left strength exceeds limit.
 Operand Parser::expr(int limit) {
   if (++depth_ > kMaxDepth) failHere(EXP_C_TOO_DEEP);
+  uint32_t leftStart = b_.here();
   Operand left = prefixed();
   bool compared = false;
   for (Binary op = binary(); op != Binary::None && binding(op).left > limit; op = binary()) {
@@ -155,33 +200,36 @@ Operand Parser::expr(int limit) {
     if (op == Binary::And) shortCut = b_.jump(Op::AndJump);
     if (op == Binary::Or) shortCut = b_.jump(Op::OrJump);
     uint32_t rightStart = b_.here();
+    bool branch = op == Binary::And || op == Binary::Or;
+    conditional_ += branch;
     Operand right = expr(binding(op).right);
-    emitBinary(op, right, rightStart, shortCut);
+    conditional_ -= branch;
+    emitBinary(op, right, leftStart, rightStart, shortCut);
     left = {};
   }
   --depth_;
   return left;
 }
 
-// prefixed := ('-' | '+' | '√') expr(kSignOperand) | 'not' expr(kNotOperand) | operand
+// prefixed := ('-' | '+') expr(kSignOperand) | 'not' expr(kNotOperand) | operand
+// A signed percentage stays a share: 140+-15% is 119.
 Operand Parser::prefixed() {
   Tok kind = tok_.kind;
-  if (kind != Tok::Minus && kind != Tok::Plus && kind != Tok::Root && kind != Tok::Not) return operand();
+  if (kind != Tok::Minus && kind != Tok::Plus && kind != Tok::Not) return operand();
   advance();
   uint32_t start = b_.here();
-  expr(kind == Tok::Not ? kNotOperand : kSignOperand);
+  Operand operand = expr(kind == Tok::Not ? kNotOperand : kSignOperand);
   double value;
   if (kind == Tok::Minus) {
     if (b_.isConstant(start, value))
       b_.at(start).num = -value;
     else
       b_.emit(Op::Neg);
-  } else if (kind == Tok::Root) {
-    b_.call(kSqrt, 1);
   } else if (kind == Tok::Not) {
     b_.emit(Op::Not);
+    return {};
   }
-  return {};
+  return operand;
 }
 
 // The binary operator at the current token, implicit multiplication before a name, '(' or '√'. A number
@@ -203,16 +251,15 @@ Binary Parser::binary() {
     case Tok::Mod: return Binary::Mod;
     case Tok::Caret: return Binary::Pow;
     case Tok::Name:
-    case Tok::LParen:
-    case Tok::Root: return Binary::Implicit;
+    case Tok::LParen: return Binary::Implicit;
     case Tok::Number:
     case Tok::Not: failHere(EXP_C_MISSING_OPERATOR);
     default: return Binary::None;
   }
 }
 
-void Parser::emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t shortCut) {
-  double exponent;
+void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t rightStart,
+                        uint32_t shortCut) {
   switch (op) {
     case Binary::Or:
     case Binary::And:
@@ -228,23 +275,65 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t rightStart, uint32_t 
     case Binary::Add: b_.emit(right.percent ? Op::AddPercent : Op::Add); break;
     case Binary::Sub: b_.emit(right.percent ? Op::SubPercent : Op::Sub); break;
     case Binary::Mul:
-    case Binary::Implicit: b_.emit(Op::Mul); break;
+    case Binary::Implicit:
+      if (!scientific(leftStart, rightStart)) b_.emit(Op::Mul);
+      break;
     case Binary::Div: b_.emit(Op::Div); break;
     case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
-    case Binary::Pow:
-      if (b_.isConstant(rightStart, exponent) && exponent == 2) {
-        b_.dropLast();
-        b_.emit(Op::Square);
-      } else {
-        b_.emit(Op::Pow, kCostTranscendental);
-      }
-      break;
+    case Binary::Pow: power(leftStart, rightStart); break;
     case Binary::None: break;
   }
 }
 
+// The power of the code from baseStart by the exponent from exponentStart: a square is a multiplication,
+// and a power of two numbers is worked out here when it is finite (a failing one fails when run).
+void Parser::power(uint32_t baseStart, uint32_t exponentStart) {
+  double base, exponent;
+  if (!b_.isConstant(exponentStart, exponent)) {
+    b_.emit(Op::Pow, kCostTranscendental);
+    return;
+  }
+  if (b_.isConstant(baseStart, base, exponentStart)) {
+    double value = base == 10 ? powerOfTen(exponent) : std::pow(base, exponent);
+    if (std::isfinite(value)) {
+      b_.dropLast();
+      b_.at(baseStart).num = value;
+      return;
+    }
+  }
+  if (exponent == 2) {
+    b_.dropLast();
+    b_.emit(Op::Square);
+    return;
+  }
+  b_.emit(Op::Pow, kCostTranscendental);
+}
+
+// A number times a power of ten is the number in scientific notation, rounded once: 6.022×10²³ is the
+// double nearest to 6.022e23, where two roundings could miss it. True when it folded the two.
+bool Parser::scientific(uint32_t leftStart, uint32_t rightStart) {
+  double mantissa, scale;
+  if (!b_.isConstant(leftStart, mantissa, rightStart) || !b_.isConstant(rightStart, scale)) return false;
+  if (!(scale >= 1e-300 && scale <= 1e300)) return false;
+  long tens = std::lround(std::log10(scale));
+  // A power of ten by the power function first, which may miss by a unit in the last place but is cheap.
+  if (std::fabs(scale / std::pow(10.0, static_cast<double>(tens)) - 1) > 1e-15) return false;
+  if (powerOfTen(static_cast<double>(tens)) != scale) return false;
+  char text[64];
+  auto [end, status] = std::to_chars(text, text + sizeof text, mantissa, std::chars_format::scientific);
+  char* e = std::find(text, end, 'e');
+  if (status != std::errc() || e == end) return false;
+  long exponent = std::strtol(e + 1, nullptr, 10);
+  double value = readDecimal(std::string(text, e) + "e" + std::to_string(exponent + tens));
+  if (!std::isfinite(value)) return false;
+  b_.dropLast();
+  b_.at(leftStart).num = value;
+  return true;
+}
+
 // operand := (number | name | call | form | group) postfixes
 Operand Parser::operand() {
+  uint32_t start = b_.here();
   switch (tok_.kind) {
     case Tok::Number:
       b_.push(tok_.number);
@@ -256,28 +345,22 @@ Operand Parser::operand() {
     case Tok::Assign: failHere(EXP_C_MISPLACED_ASSIGNMENT);
     default: failHere(EXP_C_MISSING_OPERAND);
   }
-  return postfixes();
+  return postfixes(start);
 }
 
-// postfixes := { '!' | '%' | '²' | '³' | '°' }
-Operand Parser::postfixes() {
+// postfixes := { '!' | '!!' | '%' | superscript | '°' }
+Operand Parser::postfixes(uint32_t start) {
   Operand result;
   for (;;) {
     switch (tok_.kind) {
       case Tok::Bang: b_.emit(Op::Factorial); break;
+      case Tok::DoubleBang: b_.emit(Op::DoubleFactorial, kCostIterative); break;
       case Tok::Percent:
         b_.push(100);
         b_.emit(Op::Div);
         break;
-      case Tok::Square: b_.emit(Op::Square); break;
-      case Tok::Cube:
-        b_.push(3);
-        b_.emit(Op::Pow, kCostTranscendental);
-        break;
-      case Tok::Degree:
-        b_.push(std::numbers::pi / 180);
-        b_.emit(Op::Mul);
-        break;
+      case Tok::Superscript: power(start, b_.push(tok_.number)); break;
+      case Tok::Degree: b_.call(kRadians, 1); break;
       default: return result;
     }
     result.percent = tok_.kind == Tok::Percent;
@@ -303,18 +386,27 @@ void Parser::named() {
       return;
     }
   }
-  if (std::optional<uint32_t> builtin = findBuiltin(name.name)) {
-    const Builtin& b = kBuiltins[*builtin];
-    switch (b.kind) {
-      case NameKind::Constant: b_.push(b.constant); return;
+  if (const Builtin* b = findBuiltin(name.name)) {
+    switch (b->kind) {
+      case NameKind::Constant: b_.push(b->constant); return;
       case NameKind::Ans:
         if (program_.ansSlot == kNoSlot) program_.ansSlot = b_.newSlot();
         b_.load(program_.ansSlot);
         return;
-      case NameKind::Function: call(*builtin); return;
-      case NameKind::If: conditional(*builtin); return;
-      case NameKind::Sum: loop(*builtin, false); return;
-      case NameKind::Prod: loop(*builtin, true); return;
+      case NameKind::Function:
+        if (tok_.kind == Tok::LParen || !b->takesBareOperand())
+          call(*b, {b->minArgs, b->maxArgs});
+        else
+          bareCall(*b);
+        return;
+      case NameKind::If: conditional(*b); return;
+      case NameKind::Sum:
+      case NameKind::Prod:
+        if (isIndexedLoop())
+          loop(*b, b->kind == NameKind::Prod);
+        else
+          call(*b, kList);
+        return;
       case NameKind::Keyword: break;  // the lexer makes keywords tokens of their own
     }
   }
@@ -322,8 +414,8 @@ void Parser::named() {
     b_.load(globalSlot(name.name));
     return;
   }
-  std::optional<uint32_t> nearest = suggestBuiltin(name.name);
-  fail(nearest ? EXP_C_UNKNOWN_NAME_BASE + *nearest : EXP_C_UNKNOWN_NAME, name.pos);
+  const Builtin* nearest = suggestBuiltin(name.name);
+  fail(nearest ? EXP_C_UNKNOWN_NAME_BASE + nearest->id : EXP_C_UNKNOWN_NAME, name.pos);
 }
 
 uint32_t Parser::globalSlot(std::string_view name) {
@@ -340,9 +432,8 @@ void Parser::open() {
 }
 
 // argument := expr (separator | ')'); true when a separator announced another argument.
-bool Parser::argument(uint32_t builtin, int index) {
-  const Builtin& b = kBuiltins[builtin];
-  if (b.maxArgs != kVariadic && index >= b.maxArgs) failHere(argumentCountError(builtin));
+bool Parser::argument(const Builtin& b, Arity arity, int index) {
+  if (arity.max != kVariadic && index >= arity.max) failHere(argumentCountError(b));
   if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
   expr(0);
   if (tok_.kind == Tok::Separator) {
@@ -350,69 +441,126 @@ bool Parser::argument(uint32_t builtin, int index) {
     return true;
   }
   if (tok_.kind != Tok::RParen) misplaced();
-  if (index + 1 < b.minArgs) failHere(argumentCountError(builtin));
+  if (index + 1 < arity.min) failHere(argumentCountError(b));
   advance();
   return false;
 }
 
-// call := function '(' argument { argument } ; variadic functions fold their arguments pairwise
-void Parser::call(uint32_t builtin) {
-  const Builtin& b = kBuiltins[builtin];
+// call := function '(' [argument { argument }] ; folded functions fold their arguments as they come
+void Parser::call(const Builtin& b, Arity arity) {
   open();
+  if (arity.max == 0) {
+    if (tok_.kind != Tok::RParen) failHere(argumentCountError(b));
+    advance();
+    b_.call(b, 0);
+    return;
+  }
+  bool folded = b.two && arity.max == kVariadic;
   int count = 0;
   for (bool more = true; more; ++count) {
-    more = argument(builtin, count);
-    if (b.maxArgs == kVariadic && count >= 1) b_.call(builtin, 2);
+    more = argument(b, arity, count);
+    if (folded && count >= 1) b_.call(b, 2);
   }
-  if (b.maxArgs != kVariadic) b_.call(builtin, count);
+  if (!folded) b_.call(b, count);
+}
+
+// bareCall := function expr(kSignOperand), the one argument without parentheses: sqrt 2, sin x^2
+void Parser::bareCall(const Builtin& b) {
+  expr(kSignOperand);
+  if (!(b.two && b.maxArgs == kVariadic)) b_.call(b, 1);
+}
+
+// Whether a sum or prod ahead is the form with an index, (index; from; to; term), rather than a list of
+// values: its first argument is a lone name that names nothing yet, or a variable when the call has four
+// arguments, which the index then hides.
+bool Parser::isIndexedLoop() {
+  if (tok_.kind != Tok::LParen) failHere(EXP_C_MISSING_OPEN);
+  Lexer probe = lex_;
+  Token first = probe.next();
+  if (first.kind != Tok::Name || findBuiltin(first.name)) return false;
+  Token after = probe.next();
+  if (after.kind != Tok::Separator && after.kind != Tok::RParen) return false;
+  if (!variableExists(first.name)) return true;
+  int arguments = 1;
+  for (int nesting = 0; after.kind != Tok::End && after.kind != Tok::Error; after = probe.next()) {
+    if (after.kind == Tok::LParen) ++nesting;
+    if (after.kind == Tok::RParen && nesting-- == 0) break;
+    if (after.kind == Tok::Separator && nesting == 0) ++arguments;
+  }
+  return arguments == 4;
 }
 
 // conditional := 'if' '(' condition ; then ; else ')', running one branch only
-void Parser::conditional(uint32_t builtin) {
+void Parser::conditional(const Builtin& builtin) {
+  constexpr Arity kThree = {3, 3};
   open();
-  argument(builtin, 0);
+  argument(builtin, kThree, 0);
   uint32_t toElse = b_.jump(Op::JumpIfZero);
   int branchDepth = b_.depth();
-  argument(builtin, 1);
+  ++conditional_;
+  argument(builtin, kThree, 1);
   uint32_t toEnd = b_.jump(Op::Jump);
   b_.patch(toElse);
   b_.setDepth(branchDepth);
-  if (argument(builtin, 2)) failHere(argumentCountError(builtin));
+  if (argument(builtin, kThree, 2)) failHere(argumentCountError(builtin));
+  --conditional_;
   b_.patch(toEnd);
 }
 
 // loop := ('sum' | 'prod') '(' index ; from ; to ; term ')', the index a new name seen by the term only
-void Parser::loop(uint32_t builtin, bool product) {
+void Parser::loop(const Builtin& builtin, bool product) {
+  constexpr Arity kFour = {4, 4};
   open();
-  if (tok_.kind == Tok::Separator || tok_.kind == Tok::RParen) failHere(EXP_C_MISSING_ARGUMENT);
   Token index = tok_;
-  if (index.kind != Tok::Name || findBuiltin(index.name)) failHere(EXP_C_BAD_INDEX);
   advance();
   if (tok_.kind == Tok::RParen) failHere(argumentCountError(builtin));
-  if (tok_.kind != Tok::Separator) fail(EXP_C_BAD_INDEX, index.pos);
   advance();
-  argument(builtin, 1);
-  argument(builtin, 2);
+  uint32_t fromAt = b_.here();
+  argument(builtin, kFour, 1);
+  uint32_t toAt = b_.here();
+  argument(builtin, kFour, 2);
+  double from, to;
+  bool known = b_.isConstant(fromAt, from, toAt) && b_.isConstant(toAt, to) && !std::isnan(loopBound(from)) &&
+               !std::isnan(loopBound(to));
+  from = loopBound(from);
+  to = loopBound(to);
 
+  uint32_t number = static_cast<uint32_t>(program_.loops.size());
   uint32_t slot = b_.newSlot();
-  b_.newSlot();
+  for (uint32_t more = 1; more < kLoopSlots; ++more) b_.newSlot();
+  program_.loops.push_back({slot, product});
   Instr begin(Op::LoopBegin);
-  begin.a = slot;
-  begin.fn = product ? 1 : 0;
+  begin.a = number;
   begin.jump.target = 0;
   begin.jump.cost = 0;
   uint32_t beginAt = b_.emit(begin);
   uint32_t body = b_.here();
   locals_.push_back({index.name, slot});
-  bool more = argument(builtin, 3);
+  loops_.push_back({number, conditional_});
+  bool more = argument(builtin, kFour, 3);
+  loops_.pop_back();
   locals_.pop_back();
   Instr end(product ? Op::LoopProd : Op::LoopSum);
   end.a = slot;
   end.jump.target = body;
   end.jump.cost = b_.costSince(body) + kCostSimple;
-  b_.emit(end);
+  uint32_t endAt = b_.emit(end);
   b_.patch(beginAt);
   if (more) failHere(argumentCountError(builtin));
+
+  Loop& loop = program_.loops[number];
+  loop.body = body;
+  loop.end = endAt;
+  loop.laneDepth = laneDepth(program_, body, endAt);
+  // An enclosing loop that runs this one in every round counts its rounds before its own first.
+  if (known && !loops_.empty() && loops_.back().conditional == conditional_) {
+    double rounds = (to >= from ? to - from + 1 : 0) * (1 + static_cast<double>(loop.nestedRounds));
+    Loop& outer = program_.loops[loops_.back().loop];
+    double total = static_cast<double>(outer.nestedRounds) + rounds;
+    outer.nestedRounds =
+        total < kRoundsCap ? static_cast<uint64_t>(total) : static_cast<uint64_t>(kRoundsCap);
+    loop.counted = true;
+  }
 }
 
 }  // namespace

@@ -10,8 +10,11 @@ namespace {
 // Work units (about one simple instruction each) between two cancellation points in straight code.
 constexpr uint64_t kStraightWork = 50'000;
 
-int stackEffect(Op op) {
-  switch (op) {
+}  // namespace
+
+int stackEffect(const Instr& instr) {
+  switch (instr.op) {
+    case Op::CallN: return 1 - static_cast<int>(instr.a);
     case Op::Push:
     case Op::Load: return 1;
     case Op::Add:
@@ -39,14 +42,12 @@ int stackEffect(Op op) {
   }
 }
 
-}  // namespace
-
 void Builder::adjust(int delta) {
   depth_ += delta;
   maxDepth_ = std::max(maxDepth_, depth_);
 }
 
-uint32_t Builder::emit(Instr instr, uint16_t cost) {
+uint32_t Builder::emit(Instr instr, uint32_t cost) {
   if (sinceCheck_ + cost > kStraightWork) {
     program_.code.push_back(Instr(Op::CheckCancel));
     costAt_.push_back(costAt_.back() + kCostSimple);
@@ -56,7 +57,7 @@ uint32_t Builder::emit(Instr instr, uint16_t cost) {
   program_.code.push_back(instr);
   costAt_.push_back(costAt_.back() + cost);
   sinceCheck_ += cost;
-  adjust(stackEffect(instr.op));
+  adjust(stackEffect(instr));
   return index;
 }
 
@@ -72,15 +73,21 @@ uint32_t Builder::load(uint32_t slot) {
   return emit(instr);
 }
 
-uint32_t Builder::call(uint32_t builtin, int args) {
-  const Builtin& b = kBuiltins[builtin];
+uint32_t Builder::call(const Builtin& builtin, int args) {
+  if (builtin.many) {
+    Instr instr(Op::CallN);
+    instr.fn = builtin.id;
+    instr.a = static_cast<uint32_t>(args);
+    instr.fN = builtin.many;
+    return emit(instr, builtin.cost * static_cast<uint32_t>(args > 0 ? args : 1));
+  }
   Instr instr(args == 1 ? Op::Call1 : Op::Call2);
-  instr.fn = static_cast<uint8_t>(builtin);
+  instr.fn = builtin.id;
   if (args == 1)
-    instr.f1 = b.one;
+    instr.f1 = builtin.one;
   else
-    instr.f2 = b.two;
-  return emit(instr, b.cost);
+    instr.f2 = builtin.two;
+  return emit(instr, builtin.cost);
 }
 
 uint32_t Builder::jump(Op op) {
@@ -90,14 +97,14 @@ uint32_t Builder::jump(Op op) {
   return emit(instr);
 }
 
-bool Builder::isConstant(uint32_t begin, double& value) const {
-  if (here() != begin + 1 || program_.code[begin].op != Op::Push) return false;
+bool Builder::isConstant(uint32_t begin, double& value, uint32_t end) const {
+  if (end != begin + 1 || program_.code[begin].op != Op::Push) return false;
   value = program_.code[begin].num;
   return true;
 }
 
 void Builder::dropLast() {
-  depth_ -= stackEffect(program_.code.back().op);
+  depth_ -= stackEffect(program_.code.back());
   program_.code.pop_back();
   costAt_.pop_back();
 }
@@ -114,7 +121,8 @@ uint32_t Builder::newSlot() {
 
 void Builder::finish() {
   emit(Instr(Op::End));
-  program_.stack.assign(static_cast<std::size_t>(std::max(maxDepth_, 1)), 0.0);
+  // One place more than the depth: a call of a list stores its last value above the others.
+  program_.stack.assign(static_cast<std::size_t>(maxDepth_ + 1), 0.0);
 }
 
 }  // namespace expeval

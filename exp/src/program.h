@@ -24,8 +24,10 @@ enum class Op : uint8_t {
   AddPercent,  // a + a*p: "140+15%"
   SubPercent,  // a - a*p
   Factorial,
-  Call1,  // f1; fn is the built-in index named by a domain error
+  DoubleFactorial,
+  Call1,  // f1; fn is the id of the built-in that a domain error names
   Call2,  // f2; fn as for Call1
+  CallN,  // fN on the top a values (a may be 0); fn as for Call1
   Eq,
   Ne,
   Lt,
@@ -38,8 +40,9 @@ enum class Op : uint8_t {
   JumpIfZero,  // pops; to jump.target when it was 0
   AndJump,     // pops a; when a is 0 pushes 0 and jumps to jump.target
   OrJump,      // pops a; when a is not 0 pushes 1 and jumps to jump.target
-  LoopBegin,   // pops from and to; fn 0 sum, 1 product; index in slot a, the end in a+1; empty: to target
-  LoopSum,     // pops a term into the sum below it; next index, back to jump.target; jump.cost per round
+  LoopBegin,   // pops from and to; a: the number of the Loop; empty or run in lanes: to jump.target
+  LoopSum,     // pops a term into the sum below it; next index (slot a), back to jump.target;
+               // jump.cost per round
   LoopProd,    // the same for a product
   End,         // the value is on top
 };
@@ -52,6 +55,7 @@ struct Instr {
     double num;
     Fn1 f1;
     Fn2 f2;
+    FnN fN;
     struct {
       uint32_t target;
       uint32_t cost;
@@ -68,16 +72,47 @@ struct GlobalRead {
 
 inline constexpr uint32_t kNoSlot = UINT32_MAX;
 
+// The loop bound that x stands for: its decimal reading, when that is a whole number that a double
+// counts up to by one; else NaN.
+inline double loopBound(double x) {
+  double bound = numerics::whole(x);
+  return std::fabs(bound) <= 9007199254740992.0 ? bound : numerics::kNaN;
+}
+
+// A sum or product with an index. Its slots from slot on: the index, the last index, what rounding took
+// from a sum (compensated summation), and the total while the term runs in lanes.
+inline constexpr uint32_t kLast = 1;
+inline constexpr uint32_t kLost = 2;
+inline constexpr uint32_t kTotal = 3;
+inline constexpr uint32_t kLoopSlots = 4;
+
+struct Loop {
+  uint32_t slot;
+  bool product;
+  // Counted, before its first round, with the enclosing loop whose rounds always run it: its bounds are
+  // numbers, known before the run.
+  bool counted = false;
+  uint64_t nestedRounds = 0;  // rounds of the inner loops counted with this one, per round of it
+  uint32_t body = 0;          // the code of the term, up to the LoopSum or LoopProd
+  uint32_t end = 0;
+  // Straight code without jumps runs many rounds at once in lanes (lanes.cpp), with a stack this deep.
+  int laneDepth = 0;  // 0: not in lanes
+};
+
 class Program {
  public:
   std::vector<Instr> code;
   std::vector<double> stack;  // sized to the deepest point of the code
   std::vector<double> slots;  // ans, user variables, loop indices and ends
   std::vector<GlobalRead> globals;
+  std::vector<Loop> loops;
   uint32_t ansSlot = kNoSlot;
   std::string assignTo;  // empty unless the expression is "name = ..."
   uint64_t iterationLimit = 0;
 };
+
+// How an instruction changes the depth of the stack.
+int stackEffect(const Instr& instr);
 
 // Appends instructions while tracking the stack depth they reach and the work they stand for, and places
 // a cancellation point after every stretch of straight code that may take a sizeable fraction of a
@@ -89,14 +124,15 @@ class Builder {
   uint32_t here() const { return static_cast<uint32_t>(program_.code.size()); }
   Instr& at(uint32_t index) { return program_.code[index]; }
 
-  uint32_t emit(Instr instr, uint16_t cost = kCostSimple);
+  uint32_t emit(Instr instr, uint32_t cost = kCostSimple);
   uint32_t push(double value);
   uint32_t load(uint32_t slot);
-  uint32_t call(uint32_t builtin, int args);
+  uint32_t call(const Builtin& builtin, int args);
   uint32_t jump(Op op);  // target patched later with patch()
   void patch(uint32_t jumpAt) { at(jumpAt).jump.target = here(); }
-  // The code from index begin up to here is one Push; its value goes to value. For folding constants.
-  bool isConstant(uint32_t begin, double& value) const;
+  // The code from index begin up to end is one Push; its value goes to value. For folding constants.
+  bool isConstant(uint32_t begin, double& value, uint32_t end) const;
+  bool isConstant(uint32_t begin, double& value) const { return isConstant(begin, value, here()); }
   void dropLast();
   // Work of the code from index begin up to here, for a loop's cancellation budget.
   uint32_t costSince(uint32_t begin) const;

@@ -6,25 +6,20 @@
 #include <cmath>
 #include <iterator>
 
-#include "builtins.h"
 #include "exp.h"
+#include "lanes.h"
+#include "numerics.h"
 
 namespace expeval {
 
 namespace {
 
-// Work units (about one simple instruction each) a loop may run between two cancellation points: well
-// under a millisecond even when most of them are calls.
-constexpr int64_t kLoopWork = 100'000;
-// Bounds beyond 2^53 could not step by one.
-constexpr double kMaxBound = 9007199254740992.0;
-
-bool isBound(double x) {
-  return std::trunc(x) == x && std::fabs(x) <= kMaxBound;
-}
-
 uint32_t callFailure(double result, uint8_t builtin) {
   return std::isnan(result) ? EXP_R_DOMAIN_BASE + builtin : EXP_R_OVERFLOW;
+}
+
+uint32_t factorialFailure(double result) {
+  return std::isnan(result) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
 }
 
 uint32_t powerFailure(double base, double exponent, double result) {
@@ -40,10 +35,13 @@ uint32_t powerFailure(double base, double exponent, double result) {
 
 uint32_t run(Program& program, double& value) {
   static const void* const kHandlers[] = {
-      &&Push, &&Load,       &&CheckCancel, &&Neg,        &&Add,        &&Sub,       &&Mul,      &&Div,
-      &&Mod,  &&Pow,        &&Square,      &&AddPercent, &&SubPercent, &&Factorial, &&Call1,    &&Call2,
-      &&Eq,   &&Ne,         &&Lt,          &&Le,         &&Gt,         &&Ge,        &&Not,      &&Bool,
-      &&Jump, &&JumpIfZero, &&AndJump,     &&OrJump,     &&LoopBegin,  &&LoopSum,   &&LoopProd, &&End,
+      &&Push,      &&Load,       &&CheckCancel, &&Neg,       &&Add,
+      &&Sub,       &&Mul,        &&Div,         &&Mod,       &&Pow,
+      &&Square,    &&AddPercent, &&SubPercent,  &&Factorial, &&DoubleFactorial,
+      &&Call1,     &&Call2,      &&CallN,       &&Eq,        &&Ne,
+      &&Lt,        &&Le,         &&Gt,          &&Ge,        &&Not,
+      &&Bool,      &&Jump,       &&JumpIfZero,  &&AndJump,   &&OrJump,
+      &&LoopBegin, &&LoopSum,    &&LoopProd,    &&End,
   };
   static_assert(std::size(kHandlers) == static_cast<std::size_t>(Op::End) + 1);
 
@@ -58,6 +56,8 @@ uint32_t run(Program& program, double& value) {
   uint64_t iterations = 0;
   int64_t work = kLoopWork;
   double left, result;  // scratch, declared here so that no jump crosses an initialisation
+  const Loop* loop;
+  uint32_t count;
 
   EXP_NEXT();
 
@@ -94,7 +94,7 @@ Div:
   EXP_NEXT();
 Mod:
   if (top == 0) return EXP_R_DIVISION_BY_ZERO;
-  top = math::mod(*--sp, top);
+  top = numerics::mod(*--sp, top);
   EXP_NEXT();
 Pow:
   left = *--sp;
@@ -117,8 +117,12 @@ SubPercent:
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   EXP_NEXT();
 Factorial:
-  top = math::factorial(top);
-  if (!std::isfinite(top)) return std::isnan(top) ? EXP_R_FACTORIAL_DOMAIN : EXP_R_OVERFLOW;
+  top = numerics::factorial(top);
+  if (!std::isfinite(top)) return factorialFailure(top);
+  EXP_NEXT();
+DoubleFactorial:
+  top = numerics::doubleFactorial(top);
+  if (!std::isfinite(top)) return factorialFailure(top);
   EXP_NEXT();
 Call1:
   top = in->f1(top);
@@ -128,23 +132,31 @@ Call2:
   top = in->f2(*--sp, top);
   if (!std::isfinite(top)) return callFailure(top, in->fn);
   EXP_NEXT();
+CallN:  // the values lie in order from sp - (count - 1) once the last is stored above the others
+  count = in->a;
+  *sp = top;
+  sp -= count;
+  top = in->fN(sp + 1, count);
+  ++sp;
+  if (!std::isfinite(top)) return callFailure(top, in->fn);
+  EXP_NEXT();
 Eq:
-  top = *--sp == top ? 1 : 0;
+  top = numerics::decimal(*--sp) == numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Ne:
-  top = *--sp != top ? 1 : 0;
+  top = numerics::decimal(*--sp) != numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Lt:
-  top = *--sp < top ? 1 : 0;
+  top = numerics::decimal(*--sp) < numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Le:
-  top = *--sp <= top ? 1 : 0;
+  top = numerics::decimal(*--sp) <= numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Gt:
-  top = *--sp > top ? 1 : 0;
+  top = numerics::decimal(*--sp) > numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Ge:
-  top = *--sp >= top ? 1 : 0;
+  top = numerics::decimal(*--sp) >= numerics::decimal(top) ? 1 : 0;
   EXP_NEXT();
 Not:
   top = top == 0 ? 1 : 0;
@@ -177,30 +189,54 @@ OrJump:  // a true left side becomes the result
   }
   EXP_NEXT();
 LoopBegin:  // left: the first index, result: the last
+  loop = &program.loops[in->a];
   result = top;
   left = *--sp;
-  if (!isBound(left) || !isBound(result)) return EXP_R_BAD_BOUND;
-  top = in->fn ? 1.0 : 0.0;
+  left = loopBound(left);
+  result = loopBound(result);
+  if (std::isnan(left) || std::isnan(result)) return EXP_R_BAD_BOUND;
+  top = loop->product ? 1.0 : 0.0;
+  slots[loop->slot + kLost] = 0;
   if (left > result) {
     ip = code + in->jump.target;
     EXP_NEXT();
   }
-  // Counted in full before the first round, so an impossible loop fails at once.
-  if (result - left + 1 > static_cast<double>(program.iterationLimit - iterations))
-    return EXP_R_TOO_MANY_ITERATIONS;
-  iterations += static_cast<uint64_t>(result - left + 1);
-  slots[in->a] = left;
-  slots[in->a + 1] = result;
+  // Counted in full before the first round, with the inner loops known to run in every round, so that an
+  // impossible loop fails at once.
+  if (!loop->counted) {
+    double rounds = (result - left + 1) * (1 + static_cast<double>(loop->nestedRounds));
+    if (rounds > static_cast<double>(program.iterationLimit - iterations)) return EXP_R_TOO_MANY_ITERATIONS;
+    iterations += static_cast<uint64_t>(rounds);
+  }
+  if (loop->laneDepth > 0) {
+    // What the lanes leave undone, if a value in them went wrong, runs here round by round to find
+    // the first failure in order.
+    slots[loop->slot] = left;
+    slots[loop->slot + kTotal] = top;
+    while (runInLanes(program, *loop, result) && slots[loop->slot] <= result) pthread_testcancel();
+    top = slots[loop->slot + kTotal];
+    left = slots[loop->slot];
+    if (left > result) {
+      top += slots[loop->slot + kLost];
+      ip = code + in->jump.target;
+      EXP_NEXT();
+    }
+  }
+  slots[loop->slot] = left;
+  slots[loop->slot + kLast] = result;
   EXP_NEXT();
 LoopSum:
-  top = *--sp + top;
+  left = *--sp;
+  result = left + top;
+  slots[in->a + kLost] += numerics::roundingLoss(left, top, result);
+  top = result;
   goto LoopNext;
 LoopProd:
   top = *--sp * top;
 LoopNext:
   if (!std::isfinite(top)) return EXP_R_OVERFLOW;
   result = slots[in->a] + 1;  // the next index
-  if (result <= slots[in->a + 1]) {
+  if (result <= slots[in->a + kLast]) {
     slots[in->a] = result;
     work -= in->jump.cost;
     if (work <= 0) {
@@ -208,6 +244,8 @@ LoopNext:
       pthread_testcancel();
     }
     ip = code + in->jump.target;
+  } else {
+    top += slots[in->a + kLost];
   }
   EXP_NEXT();
 End:

@@ -123,7 +123,8 @@ std::unique_ptr<Calculation> calculation(std::string expression, Killed where, b
 // clearing it). The compile-kill cases are proven under ThreadSanitizer and clang's AddressSanitizer;
 // under GCC's they are skipped.
 #if defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
-#define SKIP_UNDER_GCC_ASAN() GTEST_SKIP() << "GCC 12 AddressSanitizer misreads the stack after a cancellation unwind"
+#define SKIP_UNDER_GCC_ASAN() \
+  GTEST_SKIP() << "GCC 12 AddressSanitizer misreads the stack after a cancellation unwind"
 #else
 #define SKIP_UNDER_GCC_ASAN() (void)0
 #endif

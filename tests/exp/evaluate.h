@@ -1,8 +1,11 @@
-// evaluate.h: compiles and runs one expression through the C interface, as the calculation thread does.
+// evaluate.h: compiles and runs expressions through the C interface, as the calculation thread does.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "exp.h"
 
@@ -19,4 +22,19 @@ inline Evaluation evaluate(const std::string& text, uint32_t flags = 0) {
   e.compileCode = ExpCompile(&program, text.c_str(), &e.position, flags);
   if (e.compileCode == EXP_COMPILED) e.runCode = ExpRun(&program, &e.value);
   return e;
+}
+
+struct Case {
+  const char* text;
+  double expected;
+};
+
+// Each text compiles and runs to its value, to within a few units in the last place.
+inline void expectValues(const std::vector<Case>& cases, uint32_t flags = 0) {
+  for (const Case& c : cases) {
+    Evaluation e = evaluate(c.text, flags);
+    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
+    ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
+    EXPECT_DOUBLE_EQ(e.value, c.expected) << c.text;
+  }
 }

@@ -68,6 +68,22 @@ TEST(Limits, LoopBudgetCountsEveryRoundOfNestedLoops) {
   EXPECT_EQ(evaluate("prod(i; -1e12; 1e12; 1)").runCode, EXP_R_TOO_MANY_ITERATIONS);
 }
 
+TEST(Limits, NestedLoopsWithNumbersForBoundsAreCountedBeforeTheFirstRound) {
+  // 10^12 rounds in all: refused before any is run, not after the budget's 10^9 of them.
+  EXPECT_EQ(evaluate("sum(i; 1; 1e6; sum(j; 1; 1e6; 1))").runCode, EXP_R_TOO_MANY_ITERATIONS);
+  EXPECT_EQ(evaluate("sum(i; 1; 1e3; 2 * sum(j; 1; 1e3; prod(k; 1; 1e4; 1)))").runCode,
+            EXP_R_TOO_MANY_ITERATIONS);
+  // An inner loop in a branch may never run, so it counts only when it does.
+  Evaluation e = evaluate("sum(i; 1; 1e6; if(0; sum(j; 1; 1e6; 1); 1))");
+  EXPECT_EQ(e.runCode, EXP_RAN);
+  EXPECT_EQ(e.value, 1e6);
+  e = evaluate("sum(i; 1; 1e3; 0 and sum(j; 1; 1e9; 1))", EXP_COMPILE_SMALL_LOOP_BUDGET);
+  EXPECT_EQ(e.runCode, EXP_RAN);
+  // Bounds that are not numbers are counted as they come.
+  e = evaluate("sum(i; 1; 999; sum(j; 1; 999 + 1; 1))", EXP_COMPILE_SMALL_LOOP_BUDGET);
+  EXPECT_EQ(e.value, 999000);
+}
+
 TEST(Limits, HugeTokens) {
   Evaluation e = evaluate(repeat("x", 100000));
   EXPECT_EQ(e.compileCode, EXP_C_UNKNOWN_NAME);

@@ -64,6 +64,9 @@ TEST(Variables, ALoopIndexHidesAVariableOfTheSameName) {
   EXPECT_EQ(valueOf("sum(k; 1; 3; k)"), 6);
   EXPECT_EQ(valueOf("k + sum(j; 1; 3; k)"), 400);
   EXPECT_EQ(valueOf("k"), 100);
+  // With other than four arguments a variable first is a value of a list.
+  EXPECT_EQ(valueOf("sum(k; 1; 3)"), 104);
+  EXPECT_EQ(valueOf("prod(k)"), 100);
 }
 
 TEST(Variables, TheStoreIsBoundedButKeepsWhatItHas) {

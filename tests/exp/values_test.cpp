@@ -11,25 +11,11 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-struct Case {
-  const char* text;
-  double expected;
-};
-
-// The partial sums of 1/n^2, added in the same order as the evaluator adds them.
+// The partial sums of 1/n^2 of doubles, added in a wider type: what a sum that loses no digit gives.
 double basel(int terms) {
-  double sum = 0;
+  long double sum = 0;
   for (int n = 1; n <= terms; ++n) sum += 1.0 / (static_cast<double>(n) * n);
-  return sum;
-}
-
-void expectValues(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    Evaluation e = evaluate(c.text);
-    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
-    ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
-    EXPECT_DOUBLE_EQ(e.value, c.expected) << c.text;
-  }
+  return static_cast<double>(sum);
 }
 
 TEST(Values, Numbers) {
@@ -50,6 +36,16 @@ TEST(Values, Numbers) {
       {"1e-400", 0},                // below the smallest double: zero, not an error
       {"2e", 2 * std::numbers::e},  // no exponent digits: 2 times e
       {"  42  ", 42},
+      {"1_000_000", 1e6},
+      {"1\u2009000\u2009000", 1e6},  // thin spaces
+      {"1\u00A0000.5", 1000.5},      // a no-break space
+      {"1\u202F000", 1000},          // a narrow no-break space
+      {"0.000_001", 1e-6},
+      {"0xFF_FF", 65535},
+      {"0b1010_1010", 170},
+      {"1\u2009pi", kPi},  // a space before a letter is no grouping
+      {"2+3=", 5},         // a habit from pocket calculators
+      {"2+3 = ", 5},
   });
 }
 
@@ -60,7 +56,8 @@ TEST(Values, PrecedenceAndAssociativity) {
       {"--2", 2},       {"-+-2", 2},      {"2*-3", -6},       {"2--3", 5},      {"7 mod 3", 1},
       {"-7 mod 3", 2},  {"7 mod -3", -2}, {"7.5 mod 2", 1.5}, {"2*3 mod 4", 2}, {"1+7 mod 3", 2},
       {"-3!", -6},      {"2^3!", 64},     {"3!^2", 36},       {"-3²", -9},      {"2^3²", 512},
-      {"(1+2)*3", 9},
+      {"(1+2)*3", 9},   {"5!!", 15},      {"4!!", 8},         {"0!!", 1},       {"(-1)!!", 1},
+      {"3!!!", 6},      {"(3!)!", 720},   {"-5!!", -15},
   });
 }
 
@@ -89,6 +86,12 @@ TEST(Values, PercentIsAShareOfTheLeftSideOfPlusAndMinus) {
       {"100+10%+10%", 121},
       {"140+15%*2", 140.3},  // the share applies only to a bare percentage
       {"140+(15%)", 140.15},
+      {"140+-15%", 119},  // a signed percentage is still a share
+      {"140--15%", 161},
+      {"140-+15%", 119},
+      {"140+--15%", 161},
+      {"-15%", -0.15},
+      {"140*-15%", -21},
   });
 }
 
@@ -141,7 +144,61 @@ TEST(Values, Functions) {
       {"5!", 120},
       {"0!", 1},
       {"170!", std::tgamma(171.0)},
-      {"-0", 0},
+      {"ncr(1029; 514)", 1.429820686498904e+308},  // past the double range on the way, not at the end
+      {"npr(170; 170)", 7.257415615307999e+306},
+      {"log10(1000)", 3},
+      {"lg(0.01)", -2},
+      {"lb(1024)", 10},
+      {"cot(pi/4)", 1 / std::tan(kPi / 4)},
+      {"sec(pi/3)", 1 / std::cos(kPi / 3)},
+      {"csc(pi/6)", 1 / std::sin(kPi / 6)},
+      {"acot(1)", kPi / 4},
+      {"acot(-1)", -kPi / 4},
+      {"acot(0)", kPi / 2},
+      {"erf(0.5)", std::erf(0.5)},
+      {"erfc(0.5)", std::erfc(0.5)},
+      {"lngamma(10)", std::log(362880.0)},
+      {"lngamma(-1.5)", std::log(4 * std::sqrt(kPi) / 3)},  // where gamma is positive
+      {"frac(-1.25)", -0.25},
+      {"int(-2.7)", -2},
+      {"mean(1; 2; 3; 4)", 2.5},
+      {"mean(1e308; 1e308)", 1e308},
+      {"median(3; 1; 2)", 2},
+      {"median(3; 1; 2; 10)", 2.5},
+      {"var(1; 2; 3; 4)", 5.0 / 3},
+      {"stdev(2; 4; 4; 4; 5; 5; 7; 9)", std::sqrt(32.0 / 7)},
+      {"stdev(1e200; -1e200)", std::sqrt(2.0) * 1e200},
+      {"sum(1; 2; 3)", 6},
+      {"sum(2; 1; 2; 3)", 8},  // a number first: a list, not an index
+      {"prod(2; 3; 4)", 24},
+      {"bitand(12; 10)", 8},
+      {"bitor(12; 10)", 14},
+      {"bitxor(12; 10)", 6},
+      {"shl(1; 53)", 9007199254740992.0},
+      {"shr(1025; 3)", 128},
+      {"bitor(2^53; 0)", 9007199254740992.0},
+      {"randint(5; 5)", 5},
+  });
+}
+
+TEST(Values, FunctionsWithoutParenthesesTakeOnePowerOrSignedOperand) {
+  expectValues({
+      {"sqrt 16", 4},
+      {"sin 30°", 0.5},
+      {"ln e", 1},
+      {"log 100", 2},
+      {"sqrt 2^2", 2},     // tighter than ^ is looser: sqrt(2^2)
+      {"sqrt 16 * 2", 8},  // looser than * and /
+      {"sqrt 16/2", 2},
+      {"2 sqrt 9", 6},
+      {"-sqrt 4", -2},
+      {"sqrt sqrt 16", 2},
+      {"cos -pi", -1},
+      {"sin pi^2", std::sin(kPi * kPi)},
+      {"√16", 4},
+      {"√(9)+1", 4},
+      {"mean 7", 7},
+      {"max 7", 7},
   });
 }
 
@@ -207,6 +264,12 @@ TEST(Values, UnicodeAsUsersPasteIt) {
       {"-√4", -2},
       {"3²", 9},
       {"2³", 8},
+      {"2³²", 4294967296.0},  // a run of superscript digits is one exponent
+      {"6.022×10²³", 6.022e23},
+      {"10⁻³", 0.001},
+      {"2⁺¹⁰", 1024},
+      {"(1+1)¹⁰", 1024},
+      {"10⁰", 1},
       {"∑(i; 1; 4; i)", 10},
       {"∏(i; 1; 4; i)", 24},
       {"Σ(i; 1; 4; i)", 10},
