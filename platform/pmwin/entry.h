@@ -148,6 +148,8 @@ bool IsDialog(HWND hwnd);
 
 // The item that gets the focus when the dialog gets it: the first tab stop that can take the focus.
 HWND FirstFocusItem(HWND dialog);
+// Gives an item the focus as the keyboard does: an entry field has its whole text selected.
+void FocusDialogItem(HWND item);
 
 // The message box's own window class.
 void RegisterMessageBoxClasses(HAB hab);

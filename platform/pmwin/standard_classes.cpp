@@ -10,6 +10,9 @@ namespace pm::win {
 void RegisterMenuClasses(HAB hab) __attribute__((weak));
 void RegisterFrameClasses(HAB hab) __attribute__((weak));
 void RegisterEntryDialogClasses(HAB hab) __attribute__((weak));
+void RegisterSpinButtonClass(HAB hab) __attribute__((weak));
+void RegisterSliderClass(HAB hab) __attribute__((weak));
+void RegisterNotebookClass(HAB hab) __attribute__((weak));
 
 void RegisterStandardClasses() {
   static std::atomic<bool> done{false};
@@ -22,6 +25,9 @@ void RegisterStandardClasses() {
   if (RegisterFrameClasses) RegisterFrameClasses(NULLHANDLE);
   if (RegisterMenuClasses) RegisterMenuClasses(NULLHANDLE);
   if (RegisterEntryDialogClasses) RegisterEntryDialogClasses(NULLHANDLE);
+  if (RegisterSpinButtonClass) RegisterSpinButtonClass(NULLHANDLE);
+  if (RegisterSliderClass) RegisterSliderClass(NULLHANDLE);
+  if (RegisterNotebookClass) RegisterNotebookClass(NULLHANDLE);
   registering = false;
   done.store(true, std::memory_order_release);
 }
