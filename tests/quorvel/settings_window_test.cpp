@@ -126,11 +126,14 @@ TEST_F(SettingsWindowTest, AskedForAgainTheOpenNotebookComesToTheFront) {
   EXPECT_NE(frame, first) << "a closed notebook is made anew";
 }
 
-TEST_F(SettingsWindowTest, ClosingStoresEveryPageAlsoPagesNeverShownWithFlagsOfExactlyOneOrZero) {
+TEST_F(SettingsWindowTest, AltF4InAPageStoresEveryPageAlsoPagesNeverShownWithFlagsOfExactlyOneOrZero) {
   Start();
   Open();
   ChangeEveryPage();
-  CloseWithSystemMenu();
+  // Alt+F4 with the focus in a page closes the notebook, not the page's dialog.
+  WinSendMsg(notebook, BKM_TURNTOPAGE, MPFROMLONG(Next(First())), MPVOID);
+  WinSetFocus(HWND_DESKTOP, Control(1, IDC_MAXCHARS));
+  Key(VK_F4, KC_ALT);
   EXPECT_FALSE(IsOpen());
   SETTINGS expected = kDefaultSettings;
   expected.sound = 0;
