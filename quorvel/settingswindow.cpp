@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "instance.h"
 #include "quorvel.h"
 #include "settings.h"
 #include "textbuf.h"
@@ -68,20 +69,10 @@ PSETTINGS RecordOf(HWND client) {
 
 // The window whose switch title begins with the whole title, if any.
 HWND FindByTitle(HAB hab, const std::string& title) {
-  ULONG count = WinQuerySwitchList(hab, nullptr, 0);
-  if (count == 0) return NULLHANDLE;
-  ULONG size = offsetof(SWBLOCK, aswentry) + count * sizeof(SWENTRY);
-  PVOID block = nullptr;
-  if (DosAllocMem(&block, size, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return NULLHANDLE;
-  auto* list = static_cast<PSWBLOCK>(block);
-  count = WinQuerySwitchList(hab, list, size);
-  HWND found = NULLHANDLE;
-  for (ULONG i = 0; i < count && !found; ++i) {
-    const SWCNTRL& entry = list->aswentry[i].swctl;
-    if (std::string(entry.szSwtitle).compare(0, title.size(), title) == 0) found = entry.hwnd;
+  for (const TaskEntry& task : ReadTaskList(hab)) {
+    if (task.title.compare(0, title.size(), title) == 0) return task.hwnd;
   }
-  DosFreeMem(block);
-  return found;
+  return NULLHANDLE;
 }
 
 void AddSwitchEntry(HWND frame, const std::string& title) {
