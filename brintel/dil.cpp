@@ -2,6 +2,7 @@
 // frame along the bottom (or top) edge of the client, taking its height from its font and moving the
 // frame's bottom edge as it is shown and hidden.
 #include <brintel.h>
+#include <pm/pmutf8.h>
 
 #include <cstdio>
 #include <cstring>
@@ -196,7 +197,7 @@ Result OnShow(HWND line, bool shown) {
 // ---- Layout and drawing --------------------------------------------------------------------------------
 
 LONG LabelWidth(HPS hps, HWND label) {
-  char text[256];
+  char text[PMUTF8_CB(255)];
   LONG length = WinQueryWindowText(label, sizeof text, text);
   POINTL box[TXTBOX_COUNT] = {};
   GpiQueryTextBox(hps, length, text, TXTBOX_COUNT, box);

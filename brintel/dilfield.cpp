@@ -2,8 +2,8 @@
 // its style and centred vertically. It keeps its own copy of the text and hands a font dropped on it
 // up to its line, which gives it to every field.
 #include <brintel.h>
+#include <pm/pmutf8.h>
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -16,26 +16,19 @@ namespace {
 
 using Result = std::optional<MRESULT>;  // a value: handled; nullopt: default processing
 
-constexpr size_t kMaxText = 255;
+constexpr ULONG kMaxChars = 255;
 
 struct FieldText {
-  char text[kMaxText + 1];
-  size_t length;
+  char text[PMUTF8_CB(kMaxChars)];
+  ULONG length;  // in bytes
 };
 
 FieldText* TextOf(HWND field) {
   return static_cast<FieldText*>(WinQueryWindowPtr(field, QWL_USER));
 }
 
-// At most `max` bytes of UTF-8, not splitting a character.
-size_t CutLength(const char* text, size_t length, size_t max) {
-  size_t n = std::min(length, max);
-  while (n > 0 && n < length && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
-void Store(FieldText* buffer, const char* text, size_t length) {
-  buffer->length = text ? CutLength(text, length, kMaxText) : 0;
+void Store(FieldText* buffer, const char* text, ULONG length) {
+  buffer->length = text ? PmUtf8Offset(text, length, kMaxChars) : 0;
   if (buffer->length) memcpy(buffer->text, text, buffer->length);
   buffer->text[buffer->length] = '\0';
 }
@@ -44,7 +37,7 @@ Result OnCreate(HWND field, const CREATESTRUCT* cs) {
   WinSetWindowBits(field, QWL_STYLE, WS_SYNCPAINT, WS_SYNCPAINT);
   auto* buffer = new (std::nothrow) FieldText{};
   if (!buffer) return MRFROMLONG(TRUE);
-  if (cs && cs->pszText) Store(buffer, cs->pszText, strlen(cs->pszText));
+  if (cs && cs->pszText) Store(buffer, cs->pszText, static_cast<ULONG>(strlen(cs->pszText)));
   WinSetWindowPtr(field, QWL_USER, buffer);
   return std::nullopt;
 }
@@ -100,10 +93,10 @@ Result OnQueryWindowParams(HWND field, WNDPARAMS* wp) {
   const FieldText* buffer = TextOf(field);
   if (!wp || !(wp->fsStatus & WPM_TEXT) || !buffer) return std::nullopt;
   if (!wp->pszText || wp->cchText == 0) return MRFROMLONG(TRUE);
-  size_t n = CutLength(buffer->text, buffer->length, wp->cchText - 1);
+  ULONG n = PmUtf8Prefix(buffer->text, buffer->length, wp->cchText - 1);
   memcpy(wp->pszText, buffer->text, n);
   wp->pszText[n] = '\0';
-  wp->cchText = static_cast<ULONG>(n);
+  wp->cchText = n;
   return MRFROMLONG(TRUE);
 }
 

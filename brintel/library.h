@@ -5,10 +5,6 @@
 #include <brintel.h>
 #include <pm/pmres.h>
 
-#ifndef AWP_RESTORED
-#define AWP_RESTORED 0x00040000L
-#endif
-
 namespace brintel {
 
 // The slot record of a WC_BRINTEL frame; null for a window of another class, and for a frame whose

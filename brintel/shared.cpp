@@ -8,28 +8,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <string>
-
-#include "common/shared.h"
 
 namespace brintel {
 namespace {
 
-// The sessions whose data this process is counted in: normally one, but a test program changes its
-// session in main, after the library was loaded. Plain arrays, since the detaching destructor runs
-// after the library's C++ objects are gone.
+// The data of the sessions this process is counted in: normally one, but a test program changes its
+// session in main, after the library was loaded. Each session's segment stays at its one address.
+// Plain arrays, since the detaching destructor runs after the library's C++ objects are gone.
 constexpr size_t kMaxSessions = 4;
-struct Attachment {
-  char session[256];
-  SharedData* data;
-};
 struct Attachments {
   std::mutex mutex;
-  Attachment table[kMaxSessions];
+  SharedData* table[kMaxSessions];
   size_t count;
   SharedData privateData;  // used when no segment can be had
   bool privateReady;
@@ -44,7 +36,7 @@ void SetInitialValues(SharedData* data) {
 
 void InitSegment(void* memory) {
   auto* data = new (memory) SharedData{};
-  pm::shared::InitRobustMutex(&data->mutex);
+  PmInitSegmentLock(&data->lock);
   SetInitialValues(data);
 }
 
@@ -66,10 +58,29 @@ bool IsCounted(const SharedData* data, PID pid) {
   return false;
 }
 
+// Holds the data's lock for its lifetime, repairing what a holder that died with it left.
+class Locked {
+ public:
+  explicit Locked(SharedData* data) : data_(data) {
+    APIRET rc = PmRequestSegmentLock(&data_->lock);
+    if (rc == ERROR_SEM_OWNER_DIED) Repair(data_);
+    owned_ = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
+  }
+  ~Locked() {
+    if (owned_) PmReleaseSegmentLock(&data_->lock);
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+  explicit operator bool() const { return owned_; }
+
+ private:
+  SharedData* data_;
+  bool owned_;
+};
+
 void CountIn(SharedData* data) {
-  pm::shared::Lock lock(&data->mutex);
+  Locked lock(data);
   if (!lock) return;
-  if (lock.Recovered()) Repair(data);
   const PID self = static_cast<PID>(getpid());
   if (IsCounted(data, self)) return;
   ULONG kept = 0;
@@ -82,9 +93,8 @@ void CountIn(SharedData* data) {
 }
 
 void CountOut(SharedData* data) {
-  pm::shared::Lock lock(&data->mutex);
+  Locked lock(data);
   if (!lock) return;
-  if (lock.Recovered()) Repair(data);
   const PID self = static_cast<PID>(getpid());
   ULONG kept = 0;
   for (ULONG i = 0; i < data->cProcesses; ++i) {
@@ -104,19 +114,15 @@ SharedData* PrivateData() {
 }  // namespace
 
 SharedData* Shared() {
-  const std::string session = pm::shared::SessionName();
+  void* memory =
+      PmOpenSessionSegment(kSharedSegmentName, sizeof(SharedData), kSharedLayout, InitSegment, nullptr);
   std::lock_guard guard(gAttachments.mutex);
-  for (size_t i = 0; i < gAttachments.count; ++i) {
-    if (session == gAttachments.table[i].session) return gAttachments.table[i].data;
-  }
-  void* memory = pm::shared::OpenSegment(kSharedSegmentName, sizeof(SharedData), InitSegment, nullptr);
   SharedData* data = memory ? static_cast<SharedData*>(memory) : PrivateData();
-  CountIn(data);
-  if (gAttachments.count < kMaxSessions) {
-    Attachment& a = gAttachments.table[gAttachments.count++];
-    snprintf(a.session, sizeof a.session, "%s", session.c_str());
-    a.data = data;
+  for (size_t i = 0; i < gAttachments.count; ++i) {
+    if (gAttachments.table[i] == data) return data;
   }
+  CountIn(data);
+  if (gAttachments.count < kMaxSessions) gAttachments.table[gAttachments.count++] = data;
   return data;
 }
 
@@ -126,7 +132,7 @@ bool AttachProcess() {
 
 void DetachProcess() {
   std::lock_guard guard(gAttachments.mutex);
-  for (size_t i = 0; i < gAttachments.count; ++i) CountOut(gAttachments.table[i].data);
+  for (size_t i = 0; i < gAttachments.count; ++i) CountOut(gAttachments.table[i]);
   gAttachments.count = 0;
 }
 

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <brintel.h>
-#include <pthread.h>
+#include <pm/pmshared.h>
 
 namespace brintel {
 
 inline constexpr const char* kSharedSegmentName = "brintel";
+inline constexpr ULONG kSharedLayout = 1;  // raised whenever SharedData changes
 inline constexpr ULONG kMaxHookKeys = 16;
 inline constexpr ULONG kMaxProcesses = 64;
 
@@ -20,9 +21,9 @@ struct HOOKENTRY {
 };
 
 struct SharedData {
-  pthread_mutex_t mutex;  // robust and process-shared; guards everything below
-  ULONG fHookEnabled;     // the resume keys act while this is 1
-  ULONG cHookKeys;        // records in use, contiguous from the first
+  SEGLOCK lock;        // guards everything below
+  ULONG fHookEnabled;  // the resume keys act while this is 1
+  ULONG cHookKeys;     // records in use, contiguous from the first
   HOOKENTRY hookKeys[kMaxHookKeys];
   // The processes that have the library loaded. When the last of them is gone (ended or crashed),
   // the next load starts the data again from its initial values. A process beyond the capacity

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "formulas.h"
+#include "globals.h"
 #include "quorvel.h"
 #include "settings.h"
 #include "textbuf.h"
-
-std::atomic<BOOL> resultshowed{FALSE};
 
 namespace {
 
@@ -52,9 +51,11 @@ void SelectExpression(const Fields& fields, LONG maxChars) {
   WinSendMsg(fields.input, EM_SETSEL, MPFROM2SHORT(0, maxChars), 0);
 }
 
-// The caret at the error, with two characters before it in view.
+// The caret at the error, with a few characters before it in view.
 void MarkError(const Fields& fields, LONG position) {
-  WinSendMsg(fields.input, EM_SETFIRSTCHAR, MPFROMSHORT(position > 2 ? position - 2 : 0), 0);
+  constexpr LONG kCharsBeforeError = 2;
+  LONG first = position > kCharsBeforeError ? position - kCharsBeforeError : 0;
+  WinSendMsg(fields.input, EM_SETFIRSTCHAR, MPFROMSHORT(first), 0);
   WinSendMsg(fields.input, EM_SETSEL, MPFROM2SHORT(position, position), 0);
 }
 

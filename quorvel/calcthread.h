@@ -3,16 +3,12 @@
 
 #include <pm/pm.h>
 
-#include <atomic>
 #include <string>
 
 #define CCH_STATUS 1024  // the information line's status texts
 
 // Its one argument is the client window.
 void CalcThread(ULONG hwndClient);
-
-// Set once the outcome of a compile is on show; cleared by the next change of the input text.
-extern std::atomic<BOOL> resultshowed;
 
 // The value with exactly `decimals` digits after the point. A value too large for the output
 // field's 127 characters in that form is shown in exponent notation with the same digits.

@@ -3,14 +3,11 @@
 #include <optional>
 
 #include "formulas.h"
+#include "globals.h"
 #include "interaction.h"
 #include "layout.h"
 #include "quorvel.h"
 #include "settings.h"
-
-HWND hwndSysMenu = NULLHANDLE;
-HWND hwndContextMenu = NULLHANDLE;
-HWND hwndDIL = NULLHANDLE;
 
 namespace {
 
@@ -20,6 +17,9 @@ BOOL fSizingFrame = FALSE;
 constexpr LONG kOutputTextLimit = 128;
 constexpr ULONG kDefaultBackground = 0xFF0000;
 constexpr ULONG kButtonStyle = BS_PUSHBUTTON | BS_ICON | BS_NOPOINTERFOCUS;
+// The button record's cb: its four fields packed as the record was first laid out.
+constexpr USHORT kButtonDataBytes = 10;
+constexpr ULONG kCchFontName = 256;
 
 // ---- Creation --------------------------------------------------------------------------------------
 
@@ -42,14 +42,12 @@ void BuildMenus(HWND frame) {
 
   GiveMenuConditionalCascades(hwndSysMenu);
   GiveMenuConditionalCascades(hwndContextMenu);
-  // Both menus are of one class: the procedure replaced on the first serves the second too.
-  PFNWP replaced = WinSubclassWindow(hwndSysMenu, SysMenuWindowProc);
-  WinSendMsg(hwndSysMenu, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
-  WinSubclassWindow(hwndContextMenu, SysMenuWindowProc);
+  SubclassWindow(hwndSysMenu, SysMenuWindowProc);
+  SubclassWindow(hwndContextMenu, SysMenuWindowProc);
 }
 
 void CreateButton(HWND client, ULONG id, PCSZ text, ULONG image) {
-  BTNCDATA data{10, 0, 0, WinLoadPointer(HWND_DESKTOP, NULLHANDLE, image)};
+  BTNCDATA data{kButtonDataBytes, 0, 0, WinLoadPointer(HWND_DESKTOP, NULLHANDLE, image)};
   ULONG visible = settings.clipboardButtons ? WS_VISIBLE : 0;
   WinCreateWindow(client, WC_BUTTON, text, kButtonStyle | visible, 0, 0, kButtonSize, kButtonSize, client,
                   HWND_TOP, id, &data, nullptr);
@@ -58,8 +56,7 @@ void CreateButton(HWND client, ULONG id, PCSZ text, ULONG image) {
 HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
   HWND field = WinCreateWindow(client, WC_ENTRYFIELD, nullptr, style, 0, 0, 0, 0, client, HWND_TOP, id,
                                nullptr, nullptr);
-  PFNWP replaced = WinSubclassWindow(field, EntryFieldUserWindowProc);
-  EntryFieldUserWindowProc(field, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
+  SubclassWindow(field, EntryFieldUserWindowProc);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMLONG(textLimit), 0);
   return field;
 }
@@ -148,7 +145,7 @@ void OnPresParamChanged(HWND client, MPARAM mp1) {
   // A colour dropped on (or removed from) the margins shows at once.
   if (LONGFROMMP(mp1) == PP_BACKGROUNDCOLOR) WinInvalidateRect(client, nullptr, FALSE);
   if (LONGFROMMP(mp1) != PP_FONTNAMESIZE) return;
-  char font[256];
+  char font[kCchFontName];
   ULONG length = WinQueryPresParam(client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT);
   if (length == 0) return;
   WinSetPresParam(WinWindowFromID(client, ID_INFIELD), PP_FONTNAMESIZE, length, font);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "globals.h"
 #include "quorvel.h"
 #include "settings.h"
 #include "textbuf.h"

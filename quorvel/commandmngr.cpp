@@ -2,6 +2,7 @@
 #include "calcthread.h"
 #include "clipboard.h"
 #include "formulas.h"
+#include "globals.h"
 #include "interaction.h"
 #include "productinfo.h"
 #include "quorvel.h"
@@ -12,6 +13,9 @@
 
 namespace {
 
+// The start record's length: its fields up to the object buffer count, those not set being zero.
+constexpr USHORT kStartDataLength = 60;
+
 // The record as it was when the notebook was opened, to tell which values the notebook changed.
 std::optional<SETTINGS> settingsSnapshot;
 
@@ -19,7 +23,7 @@ std::optional<SETTINGS> settingsSnapshot;
 // itself.
 void StartAnotherCopy() {
   STARTDATA start{};
-  start.Length = 60;
+  start.Length = kStartDataLength;
   start.Related = SSF_RELATED_INDEPENDENT;
   start.FgBg = SSF_FGBG_FORE;
   start.TraceOpt = SSF_TRACEOPT_NONE;

@@ -1,6 +1,7 @@
 // The client's control notifications: a change of the expression clears a shown result; a field out
 // of memory ends the program.
 #include "calcthread.h"
+#include "globals.h"
 #include "quorvel.h"
 
 namespace {

@@ -4,24 +4,23 @@
 
 #include "calcthread.h"
 #include "formulas.h"
+#include "globals.h"
 #include "quorvel.h"
 #include "settings.h"
-
-TID tidEvaluation = 0;
 
 namespace {
 
 PFNWP pfnOldEntryFieldProc = nullptr;
 
-using Handled = std::optional<MRESULT>;
+constexpr ULONG kCalcThreadStack = 8196;
+// ES_MARGIN's margin on every side of the text, as the entry field lays it out.
+constexpr LONG kFieldMargin = 3;
 
-MRESULT PassOn(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return pfnOldEntryFieldProc ? pfnOldEntryFieldProc(hwnd, msg, mp1, mp2) : MRESULT(0);
-}
+using Handled = std::optional<MRESULT>;
 
 void StartCalculation(HWND client) {
   WinSendMsg(client, UM_BUSY, 0, 0);
-  DosCreateThread(&tidEvaluation, CalcThread, ULONG(client), CREATE_READY | STACK_SPARSE, 8196);
+  DosCreateThread(&tidEvaluation, CalcThread, ULONG(client), CREATE_READY | STACK_SPARSE, kCalcThreadStack);
   // A class change takes the delta from the level the thread inherited from this one.
   PTIB tib = nullptr;
   DosGetInfoBlocks(&tib, nullptr);
@@ -53,8 +52,8 @@ Handled OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-// The field's height is its font's line height and a 3-pixel margin above and below; the client
-// then lays itself out around the new height.
+// The field's height is its font's line height and its margin above and below; the client then lays
+// itself out around the new height.
 void FitHeightToFont(HWND hwnd) {
   HPS hps = WinGetPS(hwnd);
   FONTMETRICS metrics{};
@@ -62,7 +61,7 @@ void FitHeightToFont(HWND hwnd) {
   WinReleasePS(hps);
   SWP field{};
   WinQueryWindowPos(hwnd, &field);
-  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, field.cx, metrics.lMaxBaselineExt + 6, SWP_SIZE);
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, field.cx, metrics.lMaxBaselineExt + 2 * kFieldMargin, SWP_SIZE);
   HWND client = WinQueryWindow(hwnd, QW_PARENT);
   SWP size{};
   WinQueryWindowPos(client, &size);
@@ -74,10 +73,10 @@ void FitHeightToFont(HWND hwnd) {
 // outer rectangle exactly the one asked for.
 void TakeOffMargin(MPARAM mp1) {
   PSWP swp = static_cast<PSWP>(PVOIDFROMMP(mp1));
-  swp->x += 3;
-  swp->y += 3;
-  swp->cx -= 6;
-  swp->cy -= 6;
+  swp->x += kFieldMargin;
+  swp->y += kFieldMargin;
+  swp->cx -= 2 * kFieldMargin;
+  swp->cy -= 2 * kFieldMargin;
 }
 
 // A context-menu request goes to the client, its position (if any) in the client's coordinates.
@@ -106,5 +105,5 @@ MRESULT EXPENTRY EntryFieldUserWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPAR
     case WM_ADJUSTWINDOWPOS: TakeOffMargin(mp1); break;
     case WM_CONTEXTMENU: PassContextMenu(hwnd, mp1, mp2); break;
   }
-  return PassOn(hwnd, msg, mp1, mp2);
+  return CallOldProc(pfnOldEntryFieldProc, hwnd, msg, mp1, mp2);
 }

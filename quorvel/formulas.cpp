@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "globals.h"
 #include "quorvel.h"
 #include "settings.h"
 #include "textbuf.h"

@@ -9,18 +9,14 @@ PFNWP pfnOldMenuProc = nullptr;
 
 constexpr ULONG kKeysHelpPanel = 5000;
 
-MRESULT PassOn(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return pfnOldMenuProc ? pfnOldMenuProc(hwnd, msg, mp1, mp2) : MRESULT(0);
-}
-
 }  // namespace
 
 MRESULT EXPENTRY SysMenuWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case UM_SETOLDPROC: pfnOldMenuProc = PFNWP(PVOIDFROMMP(mp1)); break;
+    case UM_SETOLDPROC: pfnOldMenuProc = PFNWP(PVOIDFROMMP(mp1)); return MRFROMLONG(TRUE);
     case HM_QUERY_KEYS_HELP: return MRFROMLONG(kKeysHelpPanel);
   }
-  return PassOn(hwnd, msg, mp1, mp2);
+  return CallOldProc(pfnOldMenuProc, hwnd, msg, mp1, mp2);
 }
 
 // The settings pages' procedure: "~Undo" (and Esc, which the dialog manager turns into the same

@@ -1,17 +1,19 @@
 // The client's interaction with the user: clipboard watch, hints, context menu, busy state.
 #include "interaction.h"
 
+#include <pm/pmutf8.h>
+
 #include <cstring>
 
+#include "globals.h"
 #include "quorvel.h"
-
-BOOL MN_PASTE_ON = TRUE;
-BOOL fBusy = FALSE;
 
 namespace {
 
+constexpr size_t kCchHint = 256;
+
 BOOL fContextBox = FALSE;
-char szSavedDILText[256] = "";
+char szSavedDILText[PMUTF8_CB(255)] = "";  // the information line holds up to 255 characters
 
 constexpr char kHintPrefix[] = "Help : ";
 constexpr LONG kEmphasisInset = 4;
@@ -33,7 +35,7 @@ void SetWaitPointer() {
 
 // Shows the hint of `control`; the text that the first hint of a run replaced is kept to come back.
 void ShowHint(HWND client, HWND control) {
-  char hint[256] = {};
+  char hint[kCchHint] = {};
   std::memcpy(hint, kHintPrefix, sizeof kHintPrefix - 1);
   HAB hab = WinQueryAnchorBlock(client);
   if (!WinStopTimer(hab, client, ID_TIMER_HINT)) {

@@ -6,9 +6,6 @@
 
 #include <optional>
 
-extern BOOL MN_PASTE_ON;  // the paste controls are enabled: the clipboard held text at the last look
-extern BOOL fBusy;        // a calculation runs (between UM_BUSY and UM_DONE)
-
 void WatchClipboard(HWND hwndClient);
 void EndHint(HWND hwndClient);
 // The wait pointer while busy (handled, TRUE), else a hint for the control the pointer entered.

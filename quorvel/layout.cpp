@@ -7,7 +7,7 @@ ClientLayout LayOutClient(LONG cx, LONG hIn, LONG hOut, LONG buttons) {
   // The buttons sit 16 pixels below the output field's top edge, centred on the gap between two
   // fields of equal height; they must fit between the bottom and top margins.
   l.yButtons = hOut - kMargin;
-  if (l.yButtons <= 7) {
+  if (l.yButtons < kMargin) {
     hOut = kMinFieldHeight;
     l.yButtons = kMargin;
   }

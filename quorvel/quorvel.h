@@ -80,12 +80,6 @@
 #define SZ_READY "Ready!"
 #define CCH_RESULT 128  // the result text: at most 127 characters and a terminator
 
-// ---- Windows shared by the modules (made by the client window) ------------------------------------
-extern HWND hwndSysMenu;
-extern HWND hwndContextMenu;
-extern HWND hwndDIL;
-extern TID tidEvaluation;  // the most recently started calculation thread
-
 // The frame that holds the client window.
 inline HWND FrameOf(HWND hwndClient) {
   return WinQueryWindow(hwndClient, QW_PARENT);
@@ -96,6 +90,20 @@ inline std::string LoadProgramString(HAB hab, ULONG id) {
   char text[CCH_RESSTRING];
   WinLoadString(hab, NULLHANDLE, id, sizeof text, text);
   return text;
+}
+
+// ---- Subclasses ----------------------------------------------------------------------------------
+// Replaces the procedure of `hwnd` with `proc` and hands `proc` the procedure it replaced in
+// UM_SETOLDPROC. A subclass keeps that one procedure for every window it serves: they are all of
+// one class.
+inline void SubclassWindow(HWND hwnd, PFNWP proc) {
+  PFNWP replaced = WinSubclassWindow(hwnd, proc);
+  WinSendMsg(hwnd, UM_SETOLDPROC, MPFROMP(reinterpret_cast<PVOID>(replaced)), 0);
+}
+
+// What a subclass does with a message it leaves to the procedure it replaced.
+inline MRESULT CallOldProc(PFNWP pfnOld, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return pfnOld ? pfnOld(hwnd, msg, mp1, mp2) : MRESULT(0);
 }
 
 // ---- Window procedures and dispatchers -------------------------------------------------------------

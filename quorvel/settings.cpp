@@ -1,12 +1,11 @@
-// The settings record's global, its range rules and its place in the user profile.
+// The settings record's range rules and its place in the user profile.
 #include "settings.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "globals.h"
 #include "quorvel.h"
-
-SETTINGS settings = kDefaultSettings;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The settings record: 44 bytes as they lie in the user profile, its defaults and ranges, and the
-// one global that every module reads in place.
+// rules for reading and writing the global `settings` (globals.h).
 #pragma once
 
 #include <brintel.h>
@@ -30,8 +30,6 @@ inline constexpr LONG kMaxCharsLimit = 8192;
 inline constexpr LONG kBufferElementsLimit = 30;
 inline constexpr LONG kDecimalPointsLimit = 30;
 inline constexpr LONG kPriorityLevelLimit = 31;
-
-extern SETTINGS settings;
 
 // The calculation thread reads fields while the window thread may apply new values: each field is
 // read and written whole, so a reader sees either its old or its new value.

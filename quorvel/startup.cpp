@@ -2,6 +2,7 @@
 // the window position, and the release of everything in a fixed order.
 #include "startup.h"
 
+#include "globals.h"
 #include "instance.h"
 #include "quorvel.h"
 #include "settings.h"
@@ -13,13 +14,15 @@ constexpr PCSZ kWindowPosKey = "WindowPos";
 constexpr ULONG kFrameFlags =
     FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_NOBYTEALIGN | FCF_ICON | FCF_ACCELTABLE;
 constexpr LONG kDefaultWidth = 300, kDefaultHeight = 100;
+// The frame record's cb: its four fields packed as the record was first laid out.
+constexpr USHORT kFrameDataBytes = 10;
 
 void SetSystemPointer(LONG pointer) {
   WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, pointer, TRUE));
 }
 
 void CreateWindows(Quorvel& app, const std::string& className) {
-  FRAMECDATA fcd{10, kFrameFlags, NULLHANDLE, ID_RESOURCE};
+  FRAMECDATA fcd{kFrameDataBytes, kFrameFlags, NULLHANDLE, ID_RESOURCE};
   app.frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, app.title.c_str(), WS_SYNCPAINT | WS_ANIMATE, 100,
                               100, 0, 0, HWND_DESKTOP, HWND_TOP, 0, &fcd, nullptr);
   app.client = WinCreateWindow(app.frame, className.c_str(), nullptr, WS_CLIPCHILDREN, 0, 0, 0, 0, app.frame,
@@ -78,7 +81,7 @@ BOOL StartQuorvel(Quorvel& app) {
 
   WinSetWindowPos(app.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   // From here on the frame keeps its height while the user sizes it: the fields' fonts set it.
-  WinSendMsg(app.frame, WM_USER, MPFROMSHORT(FSLOT_FIXEDHEIGHT), MPFROMLONG(1));
+  WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(FSLOT_FIXEDHEIGHT), MPFROMLONG(1));
   WinShowWindow(hwndDIL, settings.dynamicInfoLine);
   SetSystemPointer(SPTR_ARROW);
   return TRUE;

@@ -3,26 +3,13 @@
 
 #include <cstring>
 
-size_t CutLength(const char* text, size_t maxBytes) {
-  size_t length = strnlen(text, maxBytes + 1);
-  if (length <= maxBytes) return length;
-  length = maxBytes;
-  // Step back over continuation bytes to the start of the character that did not fit.
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  return length;
-}
-
 void CopyText(char* buffer, size_t cbBuffer, const char* text) {
-  size_t length = CutLength(text, cbBuffer - 1);
+  const ULONG cbMax = static_cast<ULONG>(cbBuffer - 1);
+  ULONG length = PmUtf8Prefix(text, static_cast<ULONG>(strnlen(text, cbMax + 1)), cbMax);
   std::memmove(buffer, text, length);
   buffer[length] = '\0';
 }
 
 size_t BytesOfChars(const char* text, size_t maxChars) {
-  size_t bytes = 0;
-  for (size_t chars = 0; text[bytes] != '\0'; ++bytes) {
-    bool startsCharacter = (static_cast<unsigned char>(text[bytes]) & 0xC0) != 0x80;
-    if (startsCharacter && chars++ == maxChars) break;
-  }
-  return bytes;
+  return PmUtf8Offset(text, static_cast<ULONG>(strlen(text)), static_cast<ULONG>(maxChars));
 }

@@ -2,17 +2,16 @@
 #pragma once
 
 #include <pm/pm.h>
+#include <pm/pmutf8.h>
 
 #include <cstddef>
 
 // Texts are UTF-8 and limits count characters, so a buffer for n characters takes up to four bytes
 // per character and a terminator.
 inline ULONG ExpressionBufferBytes(LONG maxChars) {
-  return ULONG(maxChars > 0 ? maxChars : 0) * 4 + 1;
+  return PMUTF8_CB(ULONG(maxChars > 0 ? maxChars : 0));
 }
 
-// The number of bytes of `text` that fit in maxBytes without splitting a character.
-size_t CutLength(const char* text, size_t maxBytes);
 // Copies `text` into a buffer of cbBuffer bytes (at least 1), cut on a character boundary, terminated.
 void CopyText(char* buffer, size_t cbBuffer, const char* text);
 

@@ -13,9 +13,10 @@
 #define WC_TITLEBARBUTTON "WC_TITLEBARBUTTON"
 
 // ---- The extended frame's slot record ----------------------------------------------------------
-// 36 slots of 32 bits, read and written with WM_USER on a WC_BRINTEL frame: mp1 = the slot index in
+// 36 slots of 32 bits, read and written with BM_SLOT on a WC_BRINTEL frame: mp1 = the slot index in
 // its low 16 bits, mp2 = the new value; the result is the slot's previous value. A new lock takes
 // effect at the next tracking, a new line or button at the next WM_UPDATEFRAME.
+#define BM_SLOT WM_USER
 #define FSLOT_FIXEDWIDTH 0   // non-zero: tracking keeps the frame's width
 #define FSLOT_FIXEDHEIGHT 1  // non-zero: tracking keeps the frame's height
 #define FSLOT_DIL 2          // the frame's information line, 0 if none

@@ -27,6 +27,7 @@ struct SegmentHeader {
   std::atomic<uint32_t> ready;
   uint32_t magic;
   uint64_t size;
+  uint32_t layout;
 };
 constexpr size_t kHeaderSize = 64;  // keeps the caller's data aligned for anything it may hold
 constexpr uint32_t kHeaderMagic = 0x706d5331;
@@ -40,6 +41,7 @@ struct Mapping {
   char base[kMaxBaseName + 1];
   void* data;
   size_t size;
+  uint32_t layout;
 };
 constexpr size_t kMaxMappings = 32;
 struct Mappings {
@@ -107,13 +109,14 @@ Mapping* FindMapping(const std::string& name) {
   return nullptr;
 }
 
-bool RememberMapping(const std::string& name, const char* base, void* data, size_t size) {
+bool RememberMapping(const std::string& name, const char* base, void* data, size_t size, uint32_t layout) {
   if (gMappings.count == kMaxMappings) return false;
   Mapping& m = gMappings.table[gMappings.count++];
   snprintf(m.name, sizeof m.name, "%s", name.c_str());
   snprintf(m.base, sizeof m.base, "%s", base);
   m.data = data;
   m.size = size;
+  m.layout = layout;
   return true;
 }
 
@@ -153,13 +156,14 @@ class FileLock {
 
 enum class MapResult { kMapped, kIncompatible, kUnavailable };
 
-void Initialise(void* segment, size_t size, void (*init)(void*)) {
+void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)) {
   auto* header = static_cast<SegmentHeader*>(segment);
   void* data = static_cast<char*>(segment) + kHeaderSize;
   memset(data, 0, size);
   if (init) init(data);
   header->magic = kHeaderMagic;
   header->size = size;
+  header->layout = layout;
   header->ready.store(1, std::memory_order_release);
 }
 
@@ -167,8 +171,8 @@ void Initialise(void* segment, size_t size, void (*init)(void*)) {
 // the segment itself: openers that come at the same moment wait for the one that got there first, and
 // since the kernel drops the flock of a process that dies, a creator that crashes never blocks the
 // others; the next opener finds the ready flag unset and initialises the segment again.
-MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), void** data, bool* created,
-                   int* error) {
+MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (*init)(void*), void** data,
+                   bool* created, int* error) {
   Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   struct stat st;
   if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
@@ -205,9 +209,9 @@ MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), vo
   }
   auto* header = static_cast<SegmentHeader*>(segment);
   if (header->ready.load(std::memory_order_acquire) == 0) {
-    Initialise(segment, size, init);
+    Initialise(segment, size, layout, init);
     *created = true;
-  } else if (header->magic != kHeaderMagic || header->size != size) {
+  } else if (header->magic != kHeaderMagic || header->size != size || header->layout != layout) {
     munmap(segment, total);
     return MapResult::kIncompatible;
   }
@@ -215,13 +219,13 @@ MapResult MapNamed(const std::string& name, size_t size, void (*init)(void*), vo
   return MapResult::kMapped;
 }
 
-void* MapPrivate(const std::string& name, size_t size, void (*init)(void*), int error) {
+void* MapPrivate(const std::string& name, size_t size, uint32_t layout, void (*init)(void*), int error) {
   fprintf(stderr, "pm: cannot share memory segment %s (%s); this process keeps its state to itself\n",
           name.c_str(), strerror(error));
   void* segment =
       mmap(nullptr, kHeaderSize + size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (segment == MAP_FAILED) return nullptr;
-  Initialise(segment, size, init);
+  Initialise(segment, size, layout, init);
   return static_cast<char*>(segment) + kHeaderSize;
 }
 
@@ -259,7 +263,7 @@ std::string SessionName() {
   return std::string("headless-") + session;
 }
 
-void* OpenSegment(const char* baseName, size_t size, void (*init)(void*), bool* created) {
+void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*init)(void*), bool* created) {
   if (created) *created = false;
   if (!ValidBaseName(baseName) || size == 0) return nullptr;
   const std::string name = SegmentName(baseName, SessionName());
@@ -267,18 +271,20 @@ void* OpenSegment(const char* baseName, size_t size, void (*init)(void*), bool* 
   bool isNew = false;
   {
     std::lock_guard guard(gMappings.mutex);
-    if (Mapping* mapping = FindMapping(name)) return mapping->size == size ? mapping->data : nullptr;
+    if (Mapping* mapping = FindMapping(name)) {
+      return mapping->size == size && mapping->layout == layout ? mapping->data : nullptr;
+    }
     int error = 0;
-    switch (MapNamed(name, size, init, &data, &isNew, &error)) {
+    switch (MapNamed(name, size, layout, init, &data, &isNew, &error)) {
       case MapResult::kMapped: break;
       case MapResult::kIncompatible: return nullptr;
       case MapResult::kUnavailable:
-        data = MapPrivate(name, size, init, error);
+        data = MapPrivate(name, size, layout, init, error);
         isNew = true;
         break;
     }
     if (!data) return nullptr;
-    if (!RememberMapping(name, baseName, data, size)) {
+    if (!RememberMapping(name, baseName, data, size, layout)) {
       munmap(static_cast<char*>(data) - kHeaderSize, kHeaderSize + size);
       return nullptr;
     }
@@ -297,14 +303,16 @@ void InitRobustMutex(pthread_mutex_t* mutex) {
   pthread_mutexattr_destroy(&attr);
 }
 
+int LockRobustMutex(pthread_mutex_t* mutex) {
+  int rc = pthread_mutex_lock(mutex);
+  if (rc == EOWNERDEAD) pthread_mutex_consistent(mutex);
+  return rc;
+}
+
 Lock::Lock(pthread_mutex_t* mutex) : mutex_(mutex) {
-  int rc = pthread_mutex_lock(mutex_);
-  if (rc == EOWNERDEAD) {
-    pthread_mutex_consistent(mutex_);
-    recovered_ = true;
-    rc = 0;
-  }
-  owned_ = rc == 0;
+  int rc = LockRobustMutex(mutex_);
+  recovered_ = rc == EOWNERDEAD;
+  owned_ = rc == 0 || recovered_;
 }
 
 Lock::~Lock() {
@@ -313,7 +321,7 @@ Lock::~Lock() {
 
 PlatformSegment* Platform() {
   return static_cast<PlatformSegment*>(
-      OpenSegment(kPlatformBase, sizeof(PlatformSegment), InitPlatform, nullptr));
+      OpenSegment(kPlatformBase, sizeof(PlatformSegment), kPlatformLayout, InitPlatform, nullptr));
 }
 
 HWND AllocateHandleBlock(uint32_t count) {
@@ -351,4 +359,27 @@ void PmTestRemoveSession() {
     // makes a fresh segment.
     if (Mapping* mapping = FindMapping(name)) *mapping = gMappings.table[--gMappings.count];
   }
+}
+
+PVOID PmOpenSessionSegment(PCSZ pszName, ULONG cbData, ULONG ulLayout, PFNSEGINIT pfnInit, PBOOL pfCreated) {
+  bool created = false;
+  void* data = pm::shared::OpenSegment(pszName, cbData, ulLayout, pfnInit, &created);
+  if (pfCreated) *pfCreated = created;
+  return data;
+}
+
+VOID PmInitSegmentLock(PSEGLOCK pLock) {
+  pm::shared::InitRobustMutex(&pLock->mutex);
+}
+
+APIRET PmRequestSegmentLock(PSEGLOCK pLock) {
+  switch (pm::shared::LockRobustMutex(&pLock->mutex)) {
+    case 0: return NO_ERROR;
+    case EOWNERDEAD: return ERROR_SEM_OWNER_DIED;
+    default: return ERROR_INVALID_HANDLE;
+  }
+}
+
+VOID PmReleaseSegmentLock(PSEGLOCK pLock) {
+  pthread_mutex_unlock(&pLock->mutex);
 }

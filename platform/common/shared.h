@@ -3,6 +3,7 @@
 
 #include <pm/pmdef.h>
 #include <pm/pmshapi.h>
+#include <pm/pmshared.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -16,18 +17,17 @@ namespace pm::shared {
 // headless driver the value of PM_SESSION (one default headless session when it is unset).
 std::string SessionName();
 
-// Maps the segment `baseName` of this user's session, `size` bytes, mode 0600. The first process to
-// open it zero-fills it and runs `init` on it before any other process can see it; `*created` (when
-// given) tells whether that was this call. A process maps each segment once and keeps it mapped; it
-// maps at most 32.
-// `baseName` is made of lower-case letters, digits and '_'. When the system offers no shared memory
-// the process gets a private segment of its own (reported once on stderr), so it runs on alone;
-// nullptr only for an invalid name or a size that differs from the existing segment's.
-void* OpenSegment(const char* baseName, size_t size, void (*init)(void*), bool* created);
+// Maps the segment `baseName` of this user's session, `size` bytes of data in the layout `layout`,
+// mode 0600: PmOpenSessionSegment, of which a process maps at most 32.
+void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*init)(void*), bool* created);
 
 // Prepares a mutex that lives in shared memory: process-shared and robust, so that the death of its
 // holder leaves it usable by the next locker.
 void InitRobustMutex(pthread_mutex_t* mutex);
+
+// Locks a robust mutex: 0, or EOWNERDEAD when the previous holder died with it, which leaves it locked
+// and consistent again; any other value leaves it unlocked.
+int LockRobustMutex(pthread_mutex_t* mutex);
 
 // Holds a robust mutex for its lifetime. When the previous holder died with it, the mutex is made
 // consistent again and Recovered() is true, so the caller can repair what that holder left half done.
@@ -48,11 +48,12 @@ class Lock {
 };
 
 // The platform's own segment. Its layout is shared by every process of the session that runs this
-// build of the library; a change of layout changes its size, and a segment of another size is refused.
+// build of the library; a change of layout raises kPlatformLayout.
+inline constexpr uint32_t kPlatformLayout = 1;
 inline constexpr uint32_t kSwitchCapacity = 256;
 inline constexpr uint32_t kFirstWindowHandle = 16;  // 1..15 are reserved handles (HWND_DESKTOP ...)
 inline constexpr uint32_t kMaxRegisteredSegments = 16;
-inline constexpr uint32_t kMaxBaseName = 32;
+inline constexpr uint32_t kMaxBaseName = CCHMAXSEGNAME;
 
 struct SwitchList {
   uint32_t count;       // entries[0 .. count) are in use, in the order they were added

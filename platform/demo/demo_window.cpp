@@ -2,6 +2,8 @@
 // text, a heading in a second font and a few drawing primitives.
 #include "demo_window.h"
 
+#include <pm/pmutf8.h>
+
 #include <cstring>
 #include <string>
 
@@ -34,21 +36,14 @@ bool Inside(const RECTL& r, LONG x, LONG y) {
 }
 
 void AppendCodePoint(std::string& text, ULONG c) {
-  if (c < 0x80) {
-    text.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char bytes[4];
+  text.append(bytes, PmUtf8Encode(c, bytes));
 }
 
 void RemoveLastCharacter(std::string& text) {
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-  if (!text.empty()) text.pop_back();
+  if (text.empty()) return;
+  text.resize(
+      PmUtf8Prefix(text.c_str(), static_cast<ULONG>(text.size()), static_cast<ULONG>(text.size() - 1)));
 }
 
 void InvalidateField(HWND hwnd) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -420,48 +421,8 @@ LONG TextWidth(const std::string& fontNameSize, const char* utf8, size_t bytes) 
 }
 
 std::string SanitizeUtf8(std::string_view text) {
-  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0) {
-      ++i;
-      continue;
-    }
-    if (byte < 0x80) {
-      out += static_cast<char>(byte);
-      ++i;
-      continue;
-    }
-    // Lead byte: length and the smallest code point that needs that length (no overlong forms).
-    size_t length = 0;
-    uint32_t cp = 0, minimum = 0;
-    if (byte >= 0xC2 && byte <= 0xDF)
-      length = 2, cp = byte & 0x1F, minimum = 0x80;
-    else if (byte >= 0xE0 && byte <= 0xEF)
-      length = 3, cp = byte & 0x0F, minimum = 0x800;
-    else if (byte >= 0xF0 && byte <= 0xF4)
-      length = 4, cp = byte & 0x07, minimum = 0x10000;
-    size_t taken = 1;
-    bool valid = length > 0;
-    while (valid && taken < length) {
-      if (i + taken >= text.size() || (static_cast<unsigned char>(text[i + taken]) & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
-      ++taken;
-    }
-    if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
-    if (valid) {
-      out.append(text.substr(i, length));
-    } else {
-      out += kReplacement;
-    }
-    i += taken;
-  }
+  std::string out = utf8::Repaired(text);
+  out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
 
 namespace pm::gpi {
@@ -61,13 +62,6 @@ struct DisplayLine {
   size_t consumedWhole = 0;  // bytes of the source up to and including the line end
 };
 
-size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 DisplayLine SplitLine(std::string_view text, bool mnemonics) {
   DisplayLine line;
   size_t i = 0;
@@ -83,7 +77,7 @@ DisplayLine SplitLine(std::string_view text, bool mnemonics) {
       ++i;
       if (i < text.size() && text[i] != '\r' && text[i] != '\n' && line.mnemonic == std::string::npos) {
         line.mnemonic = line.text.size();
-        line.mnemonicEnd = line.text.size() + Utf8Length(static_cast<unsigned char>(text[i]));
+        line.mnemonicEnd = line.text.size() + utf8::DecodeFirst(text.substr(i)).length;
       }
       continue;
     }

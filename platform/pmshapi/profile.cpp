@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "pmshapi/shl.h"
 
 namespace pm::shl {
@@ -363,16 +364,9 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
       return copied;
     }
     std::string text = TextOf(value);
-    size_t length = Utf8Prefix(text.c_str(), text.size(), cchBufferMax - 1);
-    memcpy(out, text.c_str(), length);
-    out[length] = '\0';
-    return static_cast<ULONG>(length + 1);
+    return static_cast<ULONG>(pm::utf8::CopyPrefix(text, out, cchBufferMax) + 1);
   }
-  const char* text = pszDefault ? pszDefault : "";
-  size_t length = Utf8Prefix(text, strlen(text), cchBufferMax - 1);
-  memmove(out, text, length);
-  out[length] = '\0';
-  return static_cast<ULONG>(length + 1);
+  return static_cast<ULONG>(pm::utf8::CopyPrefix(pszDefault ? pszDefault : "", out, cchBufferMax) + 1);
 }
 
 BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {

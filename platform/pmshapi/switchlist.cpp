@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/shared.h"
+#include "common/utf8.h"
 #include "pmshapi/shl.h"
 
 namespace pm::shl {
@@ -22,7 +23,7 @@ constexpr ULONG kInvalidHandle = 1;
 constexpr size_t kTitleBytes = sizeof(SWCNTRL::szSwtitle) - 1;
 
 void SetTitle(SWCNTRL& control, const char* text, size_t length) {
-  size_t cut = Utf8Prefix(text, length, kTitleBytes);
+  size_t cut = utf8::Prefix(std::string_view(text, length), kTitleBytes);
   memmove(control.szSwtitle, text, cut);
   memset(control.szSwtitle + cut, 0, sizeof control.szSwtitle - cut);
 }

@@ -1,5 +1,7 @@
 // Accelerator tables: loading them from resources and turning key presses into commands.
-#include "pmwin/menu.h"
+#include <pm/pmmenu.h>
+
+#include "pmwin/resources.h"
 
 #include <algorithm>
 #include <cstddef>

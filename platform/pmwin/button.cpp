@@ -1,6 +1,7 @@
 // Buttons (WC_BUTTON): push buttons with text or an icon, check boxes and radio buttons; the mouse
 // and the space bar press them, and the owner hears of it through WM_COMMAND or WM_CONTROL.
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/draw.h"
 
 #include <pm/pmdlg.h>
 
@@ -308,20 +309,18 @@ Result OnSetFocus(HWND hwnd, MPARAM mp2) {
 // ---- Messages ----------------------------------------------------------------------------------------
 
 Result OnCreate(HWND hwnd, const BTNCDATA* cdata) {
-  auto* data = new ButtonData;
+  ButtonData* data = AttachState(hwnd, std::make_unique<ButtonData>());
   if (cdata) {
     data->check = cdata->fsCheckState;
     data->hilite = cdata->fsHiliteState != 0;
     data->image = cdata->hImage;
   }
-  WinSetWindowPtr(hwnd, kStateWord, data);
   return MRFROMLONG(FALSE);
 }
 
 Result OnDestroy(HWND hwnd) {
   if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  ReleaseState<ButtonData>(hwnd);
   return std::nullopt;
 }
 
@@ -396,15 +395,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-MRESULT ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 }  // namespace
 
-void RegisterButtonClass(HAB hab) {
-  WinRegisterClass(hab, WC_BUTTON, ButtonWindowProc, CS_PUBLIC, kControlWindowData);
+MRESULT EXPENTRY ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace pm::win

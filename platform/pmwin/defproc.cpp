@@ -1,21 +1,10 @@
 // The default window procedure: what a window does with the messages it leaves unhandled.
+#include "common/utf8.h"
 #include "pmwin/win.h"
-
-#include <cstring>
 
 using namespace pm::win;
 
 namespace {
-
-// Copies at most `capacity - 1` bytes without splitting a UTF-8 character.
-ULONG CopyText(const std::string& text, char* out, ULONG capacity) {
-  if (!out || capacity == 0) return 0;
-  size_t n = std::min<size_t>(text.size(), capacity - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<ULONG>(n);
-}
 
 MRESULT SetWindowParams(HWND hwnd, const WNDPARAMS* wp) {
   if (!wp || !(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(FALSE);
@@ -32,7 +21,7 @@ MRESULT QueryWindowParams(HWND hwnd, WNDPARAMS* wp) {
   Window* w = Find(hwnd);
   if (!w) return MRFROMLONG(FALSE);
   if (wp->fsStatus & WPM_TEXT) {
-    wp->cchText = CopyText(w->text, wp->pszText, wp->cchText);
+    wp->cchText = static_cast<ULONG>(pm::utf8::CopyPrefix(w->text, wp->pszText, wp->cchText));
   } else if (wp->fsStatus & WPM_CCHTEXT) {
     wp->cchText = static_cast<ULONG>(w->text.size());
   }

@@ -2,8 +2,9 @@
 #include <pm/pmframe.h>
 
 #include "pmgpi/gpi.h"
-#include "pmwin/entry.h"
-#include "pmwin/menu.h"
+#include "pmwin/control.h"
+#include "pmwin/dialog.h"
+#include "pmwin/resources.h"
 #include "pmwin/win.h"
 
 #include <cstring>
@@ -14,10 +15,6 @@
 
 namespace pm::win {
 namespace {
-
-// Top-level dialogs are frames shown as dialogs: a superclass of the frame registered under this name
-// stands in for WC_FRAME in dialog templates.
-constexpr const char* kDialogFrameClass = "#DialogFrame";
 
 // What the dialog manager knows of each dialog, from its creation to its destruction.
 struct DialogState {
@@ -200,16 +197,6 @@ HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& 
     CreateDialogItem(dialog, item, rect, ctlData.empty() ? nullptr : ctlData.data());
   }
   return StartDialog(dialog, proc, createParams, tmpl.frame.style & WS_VISIBLE);
-}
-
-void RegisterEntryDialogClasses(HAB hab) {
-  RegisterEntryFieldClass(hab);
-  CLASSINFO frame{};
-  if (WinQueryClassInfo(hab, WC_FRAME, &frame)) {
-    WinRegisterClass(hab, kDialogFrameClass, frame.pfnWindowProc, frame.flClassStyle, frame.cbWindowData);
-    SetClassSurfaceKind(kDialogFrameClass, display::SurfaceKind::Dialog);
-  }
-  RegisterMessageBoxClasses(hab);
 }
 
 }  // namespace pm::win

@@ -1,8 +1,10 @@
 // The default dialog procedure and the dialog keyboard: the default button, Esc, Tab order, arrow keys
 // within a group, mnemonics; enumerating dialog items and reaching them by id.
+#include <pm/pmentry.h>
 #include <pm/pmframe.h>
 
-#include "pmwin/entry.h"
+#include "pmwin/dialog.h"
+#include "pmwin/draw.h"
 #include "pmwin/win.h"
 
 #include <cctype>
@@ -67,7 +69,6 @@ HWND NextFocusable(HWND dialog, HWND from, ULONG code) {
   return NULLHANDLE;
 }
 
-
 // ---- Keys ----------------------------------------------------------------------------------------------
 
 bool PressEnter(HWND dialog) {
@@ -120,14 +121,6 @@ bool MoveTab(HWND dialog, ULONG code, MPARAM mp1, MPARAM mp2) {
   return TabLeavesChildDialog(dialog, code, mp1, mp2) || MoveFocus(dialog, code);
 }
 
-bool TextHasMnemonic(HWND hwnd, ULONG character) {
-  char text[256];
-  WinQueryWindowText(hwnd, sizeof text, text);
-  const char* tilde = strchr(text, '~');
-  return tilde && tilde[1] && character < 0x80 &&
-         std::tolower(static_cast<unsigned char>(tilde[1])) == std::tolower(static_cast<int>(character));
-}
-
 // A button whose mnemonic matches is pressed (a check box or radio button also takes the focus); a
 // label's mnemonic puts the focus on the item after it.
 bool PressMnemonic(HWND dialog, ULONG character) {
@@ -135,7 +128,7 @@ bool PressMnemonic(HWND dialog, ULONG character) {
     if (!item.Usable()) continue;
     ULONG code = DlgCode(item.hwnd);
     bool matches = WinSendMsg(item.hwnd, WM_MATCHMNEMONIC, MPFROMSHORT(character), MPVOID) ||
-                   ((code & DLGC_STATIC) && TextHasMnemonic(item.hwnd, character));
+                   ((code & DLGC_STATIC) && MatchesMnemonic(item.hwnd, character));
     if (!matches) continue;
     if (code & DLGC_STATIC) {
       if (HWND next = NextFocusable(dialog, item.hwnd, EDI_NEXTTABITEM)) FocusDialogItem(next);

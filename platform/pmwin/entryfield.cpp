@@ -1,5 +1,10 @@
 // The entry field window class (WC_ENTRYFIELD): messages, keys, mouse and notifications.
-#include "pmwin/entry.h"
+#include "pmwin/entryfield.h"
+
+#include <pm/pmdlg.h>
+
+#include "common/utf8.h"
+#include "pmwin/control.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -9,22 +14,10 @@
 
 namespace pm::win {
 
-// The clipboard as the entry field uses it: its text, or nothing when it holds none.
-std::optional<std::string> EntryClipboardText(HWND hwnd);
-bool EntryClipboardSetText(HWND hwnd, const std::string& utf8);
-
 namespace {
 
-// QWL_USER stays the program's; the field's own state lives in the word after it.
-constexpr LONG kStateWord = 8;
-constexpr ULONG kWindowData = 16;
 constexpr size_t kDefaultLimit = 32;
 
-MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-EntryField* StateOf(HWND hwnd) {
-  return static_cast<EntryField*>(WinQueryWindowPtr(hwnd, kStateWord));
-}
 ULONG StyleOf(HWND hwnd) {
   return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
@@ -113,14 +106,14 @@ Outcome Move(EntryField& f, Command c, bool extend) {
 
 bool CopySelection(HWND hwnd, EntryField& f) {
   if (!f.model.HasSelection()) return false;
-  return EntryClipboardSetText(hwnd, EncodeUtf8(f.model.Selected()));
+  return EntryClipboardSetText(hwnd, utf8::Encode(f.model.Selected()));
 }
 
 // A single-line field takes the clipboard text up to its first line end.
 Outcome Paste(HWND hwnd, EntryField& f) {
   std::optional<std::string> text = EntryClipboardText(hwnd);
   if (!text) return {};
-  std::u32string line = DecodeUtf8(*text);
+  std::u32string line = utf8::Decode(*text);
   line = line.substr(0, line.find_first_of(U"\r\n"));
   bool fitted = false;
   Outcome o = FromEdit(f.model.Insert(line, &fitted));
@@ -255,7 +248,7 @@ LONG MouseX(MPARAM mp1) {
 // Taking the focus sends messages that may run anything; the state is looked up again after it.
 EntryField* Focus(HWND hwnd) {
   if (WinQueryFocus(HWND_DESKTOP) != hwnd) WinSetFocus(HWND_DESKTOP, hwnd);
-  return StateOf(hwnd);
+  return StateOf<EntryField>(hwnd);
 }
 
 std::optional<MRESULT> OnButtonDown(HWND hwnd, MPARAM mp1, MPARAM mp2) {
@@ -295,7 +288,8 @@ std::optional<MRESULT> OnDoubleClick(HWND hwnd, MPARAM mp1) {
 // The owner hears of a context-menu request, in its own coordinates, unless a subclass stands in
 // front of the field: that subclass decides where the request goes.
 std::optional<MRESULT> OnContextMenu(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  if (reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)) != EntryFieldProc) return MRFROMLONG(TRUE);
+  if (reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWP_PFNWP)) != EntryFieldWindowProc)
+    return MRFROMLONG(TRUE);
   HWND owner = WinQueryWindow(hwnd, QW_OWNER);
   if (!owner) return MRFROMLONG(TRUE);
   MPARAM where = MPVOID;
@@ -332,7 +326,7 @@ std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARA
   if (!wp || !(wp->fsStatus & WPM_TEXT)) return MRFROMLONG(FALSE);
   std::string_view text =
       wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string_view();
-  f.model.SetText(DecodeUtf8(text));
+  f.model.SetText(utf8::Decode(text));
   Outcome o;
   o.changed = true;
   o.scrolled = f.firstChar != 0;
@@ -341,21 +335,11 @@ std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARA
   return MRFROMLONG(TRUE);
 }
 
-// Copies at most `capacity - 1` bytes without splitting a character.
-ULONG CopyOut(const std::string& text, char* out, ULONG capacity) {
-  if (!out || capacity == 0) return 0;
-  size_t n = std::min<size_t>(text.size(), capacity - 1);
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<ULONG>(n);
-}
-
 std::optional<MRESULT> OnQueryWindowParams(EntryField& f, WNDPARAMS* wp) {
   if (!wp) return MRFROMLONG(FALSE);
-  std::string text = EncodeUtf8(f.model.text);
+  std::string text = utf8::Encode(f.model.text);
   if (wp->fsStatus & WPM_TEXT) {
-    wp->cchText = CopyOut(text, wp->pszText, wp->cchText);
+    wp->cchText = static_cast<ULONG>(utf8::CopyPrefix(text, wp->pszText, wp->cchText));
   } else if (wp->fsStatus & WPM_CCHTEXT) {
     wp->cchText = static_cast<ULONG>(text.size());
   }
@@ -439,9 +423,9 @@ std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATES
   auto f = std::make_unique<EntryField>();
   f->model.limit = kDefaultLimit;
   if (data && data->cb >= offsetof(ENTRYFDATA, ichMinSel)) f->model.limit = data->cchEditLimit;
-  if (cs && cs->pszText) f->model.SetText(DecodeUtf8(cs->pszText));
+  if (cs && cs->pszText) f->model.SetText(utf8::Decode(cs->pszText));
   if (data && data->cb >= sizeof(ENTRYFDATA)) f->model.Select(data->ichMinSel, data->ichMaxSel);
-  WinSetWindowPtr(hwnd, kStateWord, f.release());
+  AttachState(hwnd, std::move(f));
   // The margin grows the creation rectangle too, as it grows every later one.
   if (cs && (cs->flStyle & ES_MARGIN)) {
     WinSetWindowPos(hwnd, NULLHANDLE, cs->x - kEntryMargin, cs->y - kEntryMargin, cs->cx + 2 * kEntryMargin,
@@ -452,8 +436,7 @@ std::optional<MRESULT> OnCreate(HWND hwnd, const ENTRYFDATA* data, const CREATES
 
 std::optional<MRESULT> OnDestroy(HWND hwnd, EntryField* f) {
   if (f) EndDrag(hwnd, *f);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-  delete f;
+  ReleaseState<EntryField>(hwnd);
   return std::nullopt;
 }
 
@@ -461,7 +444,7 @@ std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) {
     return OnCreate(hwnd, static_cast<const ENTRYFDATA*>(mp1), static_cast<const CREATESTRUCT*>(mp2));
   }
-  EntryField* f = StateOf(hwnd);
+  EntryField* f = StateOf<EntryField>(hwnd);
   if (!f) return std::nullopt;
   switch (msg) {
     case WM_DESTROY: return OnDestroy(hwnd, f);
@@ -496,7 +479,9 @@ std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
     if (std::optional<MRESULT> result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   } catch (const std::bad_alloc&) {
@@ -504,12 +489,6 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-}  // namespace
-
-void RegisterEntryFieldClass(HAB hab) {
-  WinRegisterClass(hab, kEntryFieldClass, EntryFieldProc, CS_SIZEREDRAW, kWindowData);
 }
 
 }  // namespace pm::win

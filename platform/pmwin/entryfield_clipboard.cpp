@@ -2,7 +2,7 @@
 #include <pm/doscalls.h>
 #include <pm/pmclip.h>
 
-#include "pmwin/entry.h"
+#include "pmwin/entryfield.h"
 
 #include <cstring>
 #include <optional>

@@ -1,66 +1,11 @@
 // The entry field's editing model and text measurement, apart from its window.
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
-#include "pmwin/entry.h"
+#include "pmwin/entryfield.h"
 
 #include <algorithm>
 
 namespace pm::win {
-
-// ---- UTF-8 ----------------------------------------------------------------------------------------
-
-std::u32string DecodeUtf8(std::string_view utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto byte = static_cast<unsigned char>(utf8[i]);
-    int extra = byte < 0x80 ? 0 : byte >= 0xF0 && byte < 0xF8 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC2 ? 1 : -1;
-    if (extra < 0 || (extra > 0 && byte >= 0xF8)) {
-      out.push_back(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    char32_t c = extra == 0 ? byte : byte & (0x3F >> extra);
-    size_t j = 1;
-    for (; j <= static_cast<size_t>(extra); ++j) {
-      if (i + j >= utf8.size() || (static_cast<unsigned char>(utf8[i + j]) & 0xC0) != 0x80) break;
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3F);
-    }
-    if (j <= static_cast<size_t>(extra)) {
-      out.push_back(U'\uFFFD');
-      i += j;
-      continue;
-    }
-    out.push_back(c);
-    i += j;
-  }
-  return out;
-}
-
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) AppendUtf8(&out, c);
-  return out;
-}
 
 // ---- Editing ----------------------------------------------------------------------------------------
 
@@ -196,9 +141,9 @@ void TextMetrics::SetFont(const std::string& fontNameSize) {
 LONG TextMetrics::CharWidth(char32_t c) {
   auto it = widths_.find(c);
   if (it != widths_.end()) return it->second;
-  std::string utf8;
-  AppendUtf8(&utf8, c);
-  LONG width = font_ ? font_->Width(utf8) : 0;
+  std::string bytes;
+  utf8::Append(&bytes, c);
+  LONG width = font_ ? font_->Width(bytes) : 0;
   widths_.emplace(c, width);
   return width;
 }

@@ -1,20 +1,15 @@
 // The entry field's layout (text area, alignment, scrolling, hit testing) and its painting.
 #include <pm/pmgpi.h>
 
-#include "pmwin/entry.h"
-#include "pmwin/frame.h"
+#include "common/utf8.h"
+#include "pmwin/draw.h"
+#include "pmwin/entryfield.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace pm::win {
-
-std::string WindowFontName(HWND hwnd) {
-  Guard lock(S().mutex);
-  Window* w = Find(hwnd);
-  return w ? EffectiveFontLocked(w) : std::string();
-}
 
 namespace {
 
@@ -164,7 +159,7 @@ void PaintEntryField(HWND hwnd, EntryField& f) {
   if (!hps) return;
   ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
   bool enabled = WinIsWindowEnabled(hwnd);
-  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  UseRgb(hps);
   Colors c = ColorsOf(hwnd, enabled);
   RECTL all{};
   WinQueryWindowRect(hwnd, &all);
@@ -180,13 +175,13 @@ void PaintEntryField(HWND hwnd, EntryField& f) {
     Fill(hps, x0, v.area.yBottom, x1, v.area.yTop, c.hiliteBack);
   }
   GpiSetBackMix(hps, BM_LEAVEALONE);
-  std::string utf8;
+  std::string bytes;
   for (size_t i = v.first; i < v.Length() && v.X(i) < v.area.xRight; ++i) {
-    utf8.clear();
-    AppendUtf8(&utf8, f.model.text[i]);
+    bytes.clear();
+    utf8::Append(&bytes, f.model.text[i]);
     GpiSetColor(hps, i >= selMin && i < selMax ? c.hiliteFore : c.fore);
     POINTL at{v.X(i), baseline};
-    GpiCharStringAt(hps, &at, static_cast<LONG>(utf8.size()), utf8.c_str());
+    GpiCharStringAt(hps, &at, static_cast<LONG>(bytes.size()), bytes.c_str());
   }
   if (f.focused && enabled) PaintCaret(hps, f, v, baseline, c.fore);
   if (style & ES_MARGIN) PaintMargin(hps, all, c.back);

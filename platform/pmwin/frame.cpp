@@ -2,12 +2,15 @@
 // on to its client; formatting, tracking and minimising live in the frame_* and track files.
 #include "pmwin/frame.h"
 
+#include "pmwin/draw.h"
+#include "pmwin/resources.h"
+
 #include <pm/pmshapi.h>
 
+#include "common/utf8.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace pm::win {
@@ -51,20 +54,17 @@ void AddTaskListEntry(HWND frame, PCSZ title) {
   entry.uchVisibility = SWL_VISIBLE;
   entry.fbJump = SWL_JUMPABLE;
   // Cut on a character boundary; the entry keeps following the frame's text afterwards.
-  size_t n = title ? std::min(strlen(title), sizeof entry.szSwtitle - 1) : 0;
-  while (n > 0 && title[n] && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
-  memcpy(entry.szSwtitle, title, n);
+  utf8::CopyPrefix(title ? title : "", entry.szSwtitle, sizeof entry.szSwtitle);
   WinAddSwitchEntry(&entry);
 }
 
 Result OnCreate(HWND frame, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
-  auto* data = new FrameData;
+  FrameData* data = AttachState(frame, std::make_unique<FrameData>());
   if (fcd) {
     data->flags = fcd->flCreateFlags;
     data->hmodResources = fcd->hmodResources;
     data->idResources = fcd->idResources;
   }
-  WinSetWindowPtr(frame, kStateWord, data);
   ULONG fs = FrameStyleOf(data->flags);
   WinSetWindowBits(frame, QWL_STYLE, fs, fs);
   PCSZ title = cs ? cs->pszText : nullptr;
@@ -87,11 +87,7 @@ Result OnCreate(HWND frame, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
 }
 
 Result OnDestroy(HWND frame) {
-  if (FrameData* data = DataOf(frame)) {
-    ReleaseFrameResources(data);
-    WinSetWindowPtr(frame, kStateWord, nullptr);
-    delete data;
-  }
+  if (std::unique_ptr<FrameData> data = ReleaseState<FrameData>(frame)) ReleaseFrameResources(data.get());
   return std::nullopt;
 }
 
@@ -389,20 +385,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-MRESULT FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 }  // namespace
 
-void RegisterFrameClasses(HAB hab) {
-  WinRegisterClass(hab, WC_FRAME, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData);
-  RegisterTitleBarClass(hab);
-  RegisterMinMaxClass(hab);
-  RegisterTrackClasses(hab);
-  RegisterButtonClass(hab);
-  RegisterStaticClass(hab);
+MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace pm::win
@@ -414,7 +401,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
                         PHWND phwndClient) {
   pthread_testcancel();
   if (phwndClient) *phwndClient = NULLHANDLE;
-  HMODULE module = ResolveResourceModule(hmod, __builtin_return_address(0));
+  HMODULE module = ResolveModule(hmod, __builtin_return_address(0));
   FRAMECDATA fcd{sizeof(FRAMECDATA), pflCreateFlags ? *pflCreateFlags : 0, module,
                  static_cast<USHORT>(idResources)};
   HWND frame = WinCreateWindow(hwndParent, WC_FRAME, pszTitle, flStyle & ~WS_VISIBLE, 0, 0, 0, 0, NULLHANDLE,

@@ -2,6 +2,8 @@
 // minimise/maximise button control (FID_MINMAX).
 #include "pmwin/frame.h"
 
+#include "pmwin/draw.h"
+
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -192,13 +194,12 @@ MRESULT MinMaxButtonUp(HWND minmax, MPARAM mp1) {
   return MRFROMLONG(TRUE);
 }
 
-MRESULT MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: WinSetWindowPtr(hwnd, kStateWord, new MinMaxData); return MRFROMLONG(FALSE);
-    case WM_DESTROY:
-      delete StateOf<MinMaxData>(hwnd);
-      WinSetWindowPtr(hwnd, kStateWord, nullptr);
-      return MRFROMLONG(0);
+    case WM_CREATE: AttachState(hwnd, std::make_unique<MinMaxData>()); return MRFROMLONG(FALSE);
+    case WM_DESTROY: ReleaseState<MinMaxData>(hwnd); return MRFROMLONG(0);
     case WM_PAINT: return PaintMinMax(hwnd);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: return MinMaxButtonDown(hwnd, mp1, mp2);
@@ -207,12 +208,6 @@ MRESULT MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED: WinInvalidateRect(hwnd, nullptr, FALSE); return MRFROMLONG(0);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
-}
-
-}  // namespace
-
-void RegisterMinMaxClass(HAB hab) {
-  WinRegisterClass(hab, kMinMaxClass, MinMaxWindowProc, 0, kControlWindowData);
 }
 
 }  // namespace pm::win

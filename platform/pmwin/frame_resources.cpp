@@ -5,7 +5,7 @@
 #include <pm/pmmenu.h>
 
 #include "doscalls/dos.h"
-#include "pmwin/menu.h"
+#include "pmwin/resources.h"
 #include "pmwin/win.h"
 
 #include <mutex>
@@ -95,14 +95,6 @@ void OpenFrameMenu(HWND frame, ULONG id) {
   if (HWND menu = WinWindowFromID(frame, id)) {
     WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(id == FID_SYSMENU, FALSE), MPVOID);
   }
-}
-
-HMODULE ResolveResourceModule(HMODULE hmod, const void* caller) {
-  return ResolveModule(hmod, caller);
-}
-
-HPOINTER LoadProgramPointer(ULONG id) {
-  return WinLoadPointer(HWND_DESKTOP, pm::dos::MainModule(), id);
 }
 
 }  // namespace pm::win

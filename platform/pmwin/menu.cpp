@@ -1,11 +1,11 @@
-// The menu window procedure (WC_MENU) and the class registration.
+// The menu window procedure (WC_MENU).
 #include "pmwin/menu.h"
 
 namespace pm::win::menu {
 namespace {
 
 MRESULT Create(HWND hwnd) {
-  WinSetWindowPtr(hwnd, kDataOffset, new Menu);
+  AttachState(hwnd, std::make_unique<Menu>());
   // Menus of the desktop are popups: they take the focus and leave their owner's frame active.
   if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) SetNoActivate(hwnd, true);
   return MRFROMLONG(FALSE);
@@ -14,8 +14,7 @@ MRESULT Create(HWND hwnd) {
 MRESULT Destroy(HWND hwnd) {
   ForgetMenu(hwnd);
   DestroySubmenus(hwnd);
-  delete MenuOf(hwnd);
-  WinSetWindowPtr(hwnd, kDataOffset, nullptr);
+  ReleaseState<Menu>(hwnd);
   return nullptr;
 }
 
@@ -89,6 +88,8 @@ MRESULT EndMode(HWND hwnd) {
   return nullptr;
 }
 
+}  // namespace
+
 MRESULT EXPENTRY MenuWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   pthread_testcancel();
   if (auto result = ItemMessage(hwnd, msg, mp1, mp2)) return *result;
@@ -121,7 +122,6 @@ MRESULT EXPENTRY MenuWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-}  // namespace
 }  // namespace pm::win::menu
 
 using namespace pm::win;
@@ -136,12 +136,3 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   }
   return result;
 }
-
-namespace pm::win {
-
-void RegisterMenuClasses(HAB hab) {
-  WinRegisterClass(hab, menu::kClassName, menu::MenuWindowProc, CS_SAVEBITS, menu::kWindowData);
-  SetClassSurfaceKind(menu::kClassName, display::SurfaceKind::Popup);
-}
-
-}  // namespace pm::win

@@ -1,10 +1,12 @@
-// Internals of resources, accelerators and menus: the resource lookups other controls use, and the
-// menu window's item model, layout, drawing and menu mode, which the menu sources share.
+// Internals of the menu window: its item model, layout, drawing and menu mode, which the menu sources
+// share.
 #pragma once
 
+#include <pm/pmframe.h>
 #include <pm/pmmenu.h>
 #include <pm/pmres.h>
 
+#include "pmwin/control.h"
 #include "pmwin/win.h"
 
 #include <memory>
@@ -12,33 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace pm::win {
-
-// ---- Resources ---------------------------------------------------------------------------------------
-
-// The module meant by `hmod`: NULLHANDLE is the module holding `caller` (an address inside the
-// calling module, such as __builtin_return_address(0) taken in the public entry point), or the
-// main program when no registered module holds it.
-HMODULE ResolveModule(HMODULE hmod, const void* caller);
-const PmResources* ResourcesOf(HMODULE hmod);  // already resolved; null when none registered
-
-// A picture of pixel art as ARGB (transparent where the art has '.'); the hot spot comes from the
-// art's lower-left origin and is stored counted from the top-left corner, as the image rows run.
-PointerImage PixelArtImage(const ResPixelArt& art);
-// Bitmap id of the module as a handle whose pixels FindPointerImage gives; loading it again answers
-// the same handle. NULLHANDLE when the module has no such bitmap.
-HBITMAP LoadBitmapHandle(HMODULE resolvedModule, ULONG id);
-
-void RegisterMenuClasses(HAB hab);
-
-}  // namespace pm::win
-
 namespace pm::win::menu {
-
-inline constexpr const char* kClassName = "#4";  // WC_MENU
-inline constexpr ULONG kFidMenu = 0x8005;        // FID_MENU
-inline constexpr LONG kDataOffset = 8;           // the Menu pointer's window word; QWL_USER stays free
-inline constexpr ULONG kWindowData = kDataOffset + sizeof(void*);
 
 struct Item {
   std::string text;  // as given: "~Open\tCtrl+O"

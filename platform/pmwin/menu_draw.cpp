@@ -1,9 +1,10 @@
 // Menu layout and drawing: vertical popups, action bars and title-bar buttons.
 #include "pmwin/menu.h"
 
-#include "pmgpi/gpi.h"
-
 #include <pm/pmgpi.h>
+
+#include "pmgpi/gpi.h"
+#include "pmwin/draw.h"
 
 #include <algorithm>
 
@@ -134,18 +135,12 @@ struct Colors {
   LONG text, background, hiliteText, hiliteBackground, disabledText, face;
 };
 
-LONG PresColor(HWND hwnd, ULONG id, LONG sysColor) {
-  LONG rgb = 0;
-  if (WinQueryPresParam(hwnd, id, 0, nullptr, sizeof rgb, &rgb, 0) == sizeof rgb) return rgb;
-  return WinQuerySysColor(HWND_DESKTOP, sysColor, 0);
-}
-
 Colors ColorsOf(HWND hwnd) {
-  return Colors{PresColor(hwnd, PP_MENUFOREGROUNDCOLOR, SYSCLR_MENUTEXT),
-                PresColor(hwnd, PP_MENUBACKGROUNDCOLOR, SYSCLR_MENU),
-                PresColor(hwnd, PP_MENUHILITEFGNDCOLOR, SYSCLR_MENUHILITE),
-                PresColor(hwnd, PP_MENUHILITEBGNDCOLOR, SYSCLR_MENUHILITEBGND),
-                PresColor(hwnd, PP_MENUDISABLEDFGNDCOLOR, SYSCLR_MENUDISABLEDTEXT),
+  return Colors{PresColor(hwnd, PP_MENUFOREGROUNDCOLOR, 0, SYSCLR_MENUTEXT),
+                PresColor(hwnd, PP_MENUBACKGROUNDCOLOR, 0, SYSCLR_MENU),
+                PresColor(hwnd, PP_MENUHILITEFGNDCOLOR, 0, SYSCLR_MENUHILITE),
+                PresColor(hwnd, PP_MENUHILITEBGNDCOLOR, 0, SYSCLR_MENUHILITEBGND),
+                PresColor(hwnd, PP_MENUDISABLEDFGNDCOLOR, 0, SYSCLR_MENUDISABLEDTEXT),
                 WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)};
 }
 
@@ -255,9 +250,9 @@ Menu* MenuOf(HWND hwnd) {
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
-    if (!w || !w->cls || w->cls->name != kClassName) return nullptr;
+    if (!w || !w->cls || w->cls->name != WC_MENU) return nullptr;
   }
-  return static_cast<Menu*>(WinQueryWindowPtr(hwnd, kDataOffset));
+  return StateOf<Menu>(hwnd);
 }
 
 ULONG StyleOf(HWND hwnd) {
@@ -333,7 +328,7 @@ void Paint(HWND hwnd) {
   RECTL area{};
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &area);
   if (!hps) return;
-  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  UseRgb(hps);
   Menu* m = MenuOf(hwnd);
   if (m && shape == Shape::TitleButton) {
     PaintTitleButton(hps, hwnd, *m, colors);

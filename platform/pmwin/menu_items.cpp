@@ -1,25 +1,15 @@
 // The menu's items: building them from templates, finding them (also in submenus) and the MM_*
 // messages that query and change them.
+#include "common/utf8.h"
 #include "pmwin/menu.h"
+#include "pmwin/resources.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace pm::win::menu {
 namespace {
 
 constexpr int kMaxDepth = 16;  // submenus nest no deeper than this; guards against cycles
-
-ULONG DecodeCodePoint(const std::string& s, size_t* i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  ULONG c = byte(*i);
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  c &= extra ? (0x3F >> extra) : 0xFF;
-  ++*i;
-  for (int k = 0; k < extra && *i < s.size() && (byte(*i) & 0xC0) == 0x80; ++k, ++*i)
-    c = (c << 6) | (byte(*i) & 0x3F);
-  return c;
-}
 
 ULONG LowerCase(ULONG c) {
   return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
@@ -65,7 +55,7 @@ HBITMAP BitmapFromText(const std::string& text, HMODULE module) {
 }
 
 HWND CreateSubmenu(HWND menu, const ResMenuItem& source, HMODULE module) {
-  HWND sub = WinCreateWindow(HWND_DESKTOP, kClassName, "", source.submenuStyle & 0xFFFF, 0, 0, 0, 0, menu,
+  HWND sub = WinCreateWindow(HWND_DESKTOP, WC_MENU, "", source.submenuStyle & 0xFFFF, 0, 0, 0, 0, menu,
                              HWND_BOTTOM, source.id, nullptr, nullptr);
   if (sub) FillFromTemplate(sub, source.submenu, module);
   return sub;
@@ -188,12 +178,7 @@ MRESULT QueryItemText(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   auto* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
   SHORT cchMax = static_cast<SHORT>(SHORT2FROMMP(mp1));
   if (!ref || !buffer || cchMax <= 0) return MRFROMSHORT(0);
-  const std::string& text = ItemAt(*ref).text;
-  size_t n = std::min<size_t>(text.size(), static_cast<size_t>(cchMax - 1));
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return MRFROMSHORT(n);
+  return MRFROMSHORT(utf8::CopyPrefix(ItemAt(*ref).text, buffer, static_cast<size_t>(cchMax)));
 }
 
 MRESULT QueryItemTextLength(HWND hwnd, MPARAM mp1) {
@@ -275,9 +260,10 @@ ItemText SplitItemText(const std::string& text) {
       }
       ++i;
       if (i < out.label.size() && out.mnemonic == 0) {
-        size_t start = i;
-        out.mnemonic = LowerCase(DecodeCodePoint(out.label, &i));
-        out.shown += out.label.substr(start, i - start);
+        utf8::Char c = utf8::DecodeFirst(std::string_view(out.label).substr(i));
+        out.mnemonic = LowerCase(c.code);
+        out.shown += out.label.substr(i, c.length);
+        i += c.length;
       }
       continue;
     }
@@ -371,8 +357,8 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
   HWND parent = hwndFrame ? hwndFrame : HWND_DESKTOP;
   // A menu of the desktop waits hidden until it is popped up; a frame's shows with its frame.
   ULONG style = MS_ACTIONBAR | (parent == HWND_DESKTOP ? 0 : WS_VISIBLE);
-  HWND hwnd = WinCreateWindow(parent, menu::kClassName, "", style, 0, 0, 0, 0, parent, HWND_TOP,
-                              menu::kFidMenu, nullptr, nullptr);
+  HWND hwnd =
+      WinCreateWindow(parent, WC_MENU, "", style, 0, 0, 0, 0, parent, HWND_TOP, FID_MENU, nullptr, nullptr);
   if (hwnd) menu::FillFromTemplate(hwnd, found->items, module);
   return hwnd;
 }

@@ -1,9 +1,12 @@
 // Message boxes: a modal dialog built for the text, with an icon and the buttons the style asks for.
 #include <pm/pmframe.h>
 
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
-#include "pmwin/entry.h"
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/dialog.h"
+#include "pmwin/draw.h"
+#include "pmwin/entryfield.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -14,7 +17,6 @@ namespace pm::win {
 namespace {
 
 // The body shows the icon (its kind in the low bits of the style) and the text, wrapped to its width.
-constexpr const char* kBodyClass = "#MsgBoxBody";
 constexpr ULONG kIconMask = 0x000F;
 enum Icon : ULONG { kNoIcon, kQuestion, kWarning, kInformation, kError };
 
@@ -81,14 +83,14 @@ void WrapParagraph(const std::string& font, std::string_view text, LONG width,
       line = std::move(candidate);
     } else {
       if (!line.empty()) flush();
-      std::u32string chars = DecodeUtf8(word);
+      std::u32string chars = utf8::Decode(word);
       for (char32_t c : chars) {
         std::string next = line;
-        AppendUtf8(&next, c);
+        utf8::Append(&next, c);
         if (!line.empty() && Width(font, next) > width) {
           flush();
           next.clear();
-          AppendUtf8(&next, c);
+          utf8::Append(&next, c);
         }
         line = std::move(next);
       }
@@ -178,7 +180,7 @@ void PaintBody(HWND hwnd) {
   RECTL update;
   HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
   if (!hps) return;
-  GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+  UseRgb(hps);
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   WinFillRect(hps, &r, PresColor(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
@@ -203,7 +205,9 @@ void PaintBody(HWND hwnd) {
   WinEndPaint(hps);
 }
 
-MRESULT EXPENTRY BodyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY MessageBoxBodyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_PAINT: PaintBody(hwnd); return MRFROMLONG(0);
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_STATIC);
@@ -257,12 +261,6 @@ void PlaceBox(HWND dialog, HWND owner) {
   WinSetWindowPos(dialog, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 }
 
-}  // namespace
-
-void RegisterMessageBoxClasses(HAB hab) {
-  WinRegisterClass(hab, kBodyClass, BodyProc, CS_SIZEREDRAW, 0);
-}
-
 }  // namespace pm::win
 
 using namespace pm::win;
@@ -304,7 +302,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   SizeDialogForClient(dialog, 0, 0, cx, cy, &origin);
   PlaceBox(dialog, hwndOwner);
 
-  ResDialogItem body{kBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0, {}};
+  ResDialogItem body{
+      kMessageBoxBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0, {}};
   LONG bodyTop = origin.y + cy - kMargin;
   CreateDialogItem(dialog, body,
                    RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},

@@ -6,8 +6,8 @@
 #include <pm/pmdlg.h>
 #include <pm/pmnotebook.h>
 
-#include "pmwin/entry.h"
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/dialog.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -262,13 +262,12 @@ Result OnCreate(HWND hwnd) {
   nb->tabCx = kDefaultTabCx;
   nb->tabCy = kDefaultTabCy;
   WinSetWindowBits(hwnd, QWL_STYLE, WS_CLIPCHILDREN, WS_CLIPCHILDREN);
-  WinSetWindowPtr(hwnd, kStateWord, nb.release());
+  AttachState(hwnd, std::move(nb));
   return MRFROMLONG(FALSE);
 }
 
-Result OnDestroy(HWND hwnd, Notebook* nb) {
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-  delete nb;
+Result OnDestroy(HWND hwnd) {
+  ReleaseState<Notebook>(hwnd);
   return std::nullopt;
 }
 
@@ -277,7 +276,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Notebook* nb = DataOf(hwnd);
   if (!nb) return std::nullopt;
   switch (msg) {
-    case WM_DESTROY: return OnDestroy(hwnd, nb);
+    case WM_DESTROY: return OnDestroy(hwnd);
     case WM_PAINT: PaintNotebook(hwnd, *nb); return MRFROMLONG(0);
     case WM_SIZE: return OnSize(hwnd, *nb);
     case WM_CHAR: return OnChar(hwnd, *nb, mp1, mp2);
@@ -313,15 +312,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+}  // namespace
+
 MRESULT EXPENTRY NotebookWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-}  // namespace
-
-void RegisterNotebookClass(HAB hab) {
-  WinRegisterClass(hab, WC_NOTEBOOK, NotebookWindowProc, CS_SIZEREDRAW, kControlWindowData);
 }
 
 }  // namespace pm::win

@@ -5,7 +5,7 @@
 #include <pm/pmnotebook.h>
 
 #include "pmwin/arrow.h"
-#include "pmwin/frame.h"
+#include "pmwin/draw.h"
 #include "pmwin/notebook.h"
 #include "pmwin/win.h"
 

@@ -1,7 +1,8 @@
 // Resource loading: each module's tables registered under its name, strings and messages,
 // pointers and bitmaps made from pixel art.
-#include "pmwin/menu.h"
+#include "pmwin/resources.h"
 
+#include "common/utf8.h"
 #include "doscalls/dos.h"
 
 #include <algorithm>
@@ -57,16 +58,11 @@ const std::string* FindText(const std::vector<ResText>& table, ULONG id) {
   return entry ? &entry->text : nullptr;
 }
 
-// Copies at most cchMax - 1 bytes without splitting a UTF-8 character.
+// A text that is not there loads as an empty one.
 LONG CopyText(const std::string* text, LONG cchMax, PSZ buffer) {
-  if (!buffer || cchMax <= 0) return 0;
-  buffer[0] = '\0';
-  if (!text) return 0;
-  size_t n = std::min<size_t>(text->size(), static_cast<size_t>(cchMax - 1));
-  while (n > 0 && n < text->size() && (static_cast<unsigned char>((*text)[n]) & 0xC0) == 0x80) --n;
-  memcpy(buffer, text->data(), n);
-  buffer[n] = '\0';
-  return static_cast<LONG>(n);
+  if (cchMax <= 0) return 0;
+  return static_cast<LONG>(utf8::CopyPrefix(text ? std::string_view(*text) : std::string_view(), buffer,
+                                            static_cast<size_t>(cchMax)));
 }
 
 }  // namespace
@@ -102,6 +98,10 @@ PointerImage PixelArtImage(const ResPixelArt& art) {
 HBITMAP LoadBitmapHandle(HMODULE resolvedModule, ULONG id) {
   const PmResources* res = ResourcesOf(resolvedModule);
   return LoadPicture(Pictures().bitmaps, resolvedModule, id, res ? FindById(res->bitmaps, id) : nullptr);
+}
+
+HPOINTER LoadProgramPointer(ULONG id) {
+  return WinLoadPointer(HWND_DESKTOP, pm::dos::MainModule(), id);
 }
 
 }  // namespace pm::win

@@ -6,7 +6,8 @@
 #include <pm/pmdlg.h>
 #include <pm/pmslider.h>
 
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/draw.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -212,14 +213,13 @@ Result OnCreate(HWND hwnd, const SLDCDATA* data) {
     s->spacing = second ? data->usScale2Spacing : data->usScale1Spacing;
   }
   s->ticks.assign(s->increments, 0);
-  WinSetWindowPtr(hwnd, kStateWord, s.release());
+  AttachState(hwnd, std::move(s));
   return MRFROMLONG(FALSE);
 }
 
-Result OnDestroy(HWND hwnd, Slider* s) {
-  EndDrag(hwnd, *s);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-  delete s;
+Result OnDestroy(HWND hwnd, Slider& s) {
+  EndDrag(hwnd, s);
+  ReleaseState<Slider>(hwnd);
   return std::nullopt;
 }
 
@@ -228,7 +228,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Slider* s = DataOf(hwnd);
   if (!s) return std::nullopt;
   switch (msg) {
-    case WM_DESTROY: return OnDestroy(hwnd, s);
+    case WM_DESTROY: return OnDestroy(hwnd, *s);
     case WM_PAINT: return Paint(hwnd, *s);
     case WM_CHAR: return OnChar(hwnd, *s, mp1, mp2);
     case WM_BUTTON1DOWN:
@@ -249,15 +249,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+}  // namespace
+
 MRESULT EXPENTRY SliderWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-}  // namespace
-
-void RegisterSliderClass(HAB hab) {
-  WinRegisterClass(hab, WC_SLIDER, SliderWindowProc, CS_SIZEREDRAW, kControlWindowData);
 }
 
 }  // namespace pm::win

@@ -7,7 +7,8 @@
 #include <pm/pmspin.h>
 
 #include "pmwin/arrow.h"
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/draw.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -281,16 +282,13 @@ Result OnCreate(HWND hwnd) {
       WinCreateWindow(hwnd, WC_ENTRYFIELD, "0", fieldStyle, 0, 0, 0, 0, hwnd, HWND_TOP, 0, &data, nullptr);
   if (!sb->entry) return MRFROMLONG(TRUE);
   if (style & SPBS_NUMERICONLY) WinSubclassWindow(sb->entry, NumericFieldProc);
-  SpinButton& placed = *sb;
-  WinSetWindowPtr(hwnd, kStateWord, sb.release());
-  OnSize(hwnd, placed);
+  OnSize(hwnd, *AttachState(hwnd, std::move(sb)));
   return MRFROMLONG(FALSE);
 }
 
-Result OnDestroy(HWND hwnd, SpinButton* sb) {
+Result OnDestroy(HWND hwnd) {
   WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
-  delete sb;
+  ReleaseState<SpinButton>(hwnd);
   return std::nullopt;
 }
 
@@ -299,7 +297,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   SpinButton* sb = DataOf(hwnd);
   if (!sb) return std::nullopt;
   switch (msg) {
-    case WM_DESTROY: return OnDestroy(hwnd, sb);
+    case WM_DESTROY: return OnDestroy(hwnd);
     case WM_PAINT: return Paint(hwnd, *sb);
     case WM_SIZE: return OnSize(hwnd, *sb);
     case WM_ENABLE:
@@ -327,15 +325,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+}  // namespace
+
 MRESULT EXPENTRY SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-}  // namespace
-
-void RegisterSpinButtonClass(HAB hab) {
-  WinRegisterClass(hab, WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW, kControlWindowData);
 }
 
 }  // namespace pm::win

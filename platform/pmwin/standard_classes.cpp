@@ -1,19 +1,57 @@
-// Registers the standard control classes once per process, on the first use of any class: a
-// library's initialisation may superclass them before the program has called WinInitialize.
+// The standard control classes, registered once per process from one table.
+//
+// A new control goes here in three steps:
+//   1. its file, say slider.cpp, holds its window procedure SliderWindowProc: a switch of one-line
+//      cases calling small handlers, its state a struct attached at WM_CREATE and released at
+//      WM_DESTROY through control.h (AttachState, StateOf, ReleaseState), as button.cpp does;
+//   2. control.h declares SliderWindowProc; a class name programs use goes in <pm/pmframe.h>
+//      (WC_SLIDER), a private one in control.h;
+//   3. one row below: {WC_SLIDER, SliderWindowProc, CS_PUBLIC, kControlWindowData}.
+// Rows are registered in order, so a class comes after the classes it is built on.
+#include "pmwin/control.h"
+
+#include <pm/pmframe.h>
+#include <pm/pmnotebook.h>
+#include <pm/pmslider.h>
+#include <pm/pmspin.h>
+
 #include "pmwin/win.h"
 
 #include <atomic>
 
 namespace pm::win {
+namespace {
 
-// Each family of controls registers its own classes; a family not built in is simply absent.
-void RegisterMenuClasses(HAB hab) __attribute__((weak));
-void RegisterFrameClasses(HAB hab) __attribute__((weak));
-void RegisterEntryDialogClasses(HAB hab) __attribute__((weak));
-void RegisterSpinButtonClass(HAB hab) __attribute__((weak));
-void RegisterSliderClass(HAB hab) __attribute__((weak));
-void RegisterNotebookClass(HAB hab) __attribute__((weak));
+struct StandardClass {
+  const char* name;
+  PFNWP proc;
+  ULONG style;
+  ULONG windowData;
+  display::SurfaceKind surfaceKind = display::SurfaceKind::Frame;  // how its top-level windows show
+};
 
+const StandardClass kStandardClasses[] = {
+    {WC_FRAME, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData},
+    {WC_TITLEBAR, TitleBarWindowProc, CS_PUBLIC, kControlWindowData},
+    {kMinMaxClass, MinMaxWindowProc, 0, kControlWindowData},
+    {kTrackEdgeClass, TrackEdgeWindowProc, 0, 0, display::SurfaceKind::Popup},
+    {kTrackInputClass, WinDefWindowProc, 0, 0},
+    {WC_BUTTON, ButtonWindowProc, CS_PUBLIC, kControlWindowData},
+    {WC_STATIC, StaticWindowProc, CS_PUBLIC, kControlWindowData},
+    {WC_MENU, menu::MenuWindowProc, CS_SAVEBITS, kControlWindowData, display::SurfaceKind::Popup},
+    {WC_ENTRYFIELD, EntryFieldWindowProc, CS_SIZEREDRAW, kControlWindowData},
+    {kDialogFrameClass, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData,
+     display::SurfaceKind::Dialog},
+    {kMessageBoxBodyClass, MessageBoxBodyWindowProc, CS_SIZEREDRAW, 0},
+    {WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_SLIDER, SliderWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_NOTEBOOK, NotebookWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+};
+
+}  // namespace
+
+// On the first use of any class: a library's initialisation may superclass the standard classes
+// before the program has called WinInitialize.
 void RegisterStandardClasses() {
   static std::atomic<bool> done{false};
   static std::mutex mutex;
@@ -22,12 +60,10 @@ void RegisterStandardClasses() {
   std::lock_guard<std::mutex> lock(mutex);
   if (done.load(std::memory_order_relaxed)) return;
   registering = true;
-  if (RegisterFrameClasses) RegisterFrameClasses(NULLHANDLE);
-  if (RegisterMenuClasses) RegisterMenuClasses(NULLHANDLE);
-  if (RegisterEntryDialogClasses) RegisterEntryDialogClasses(NULLHANDLE);
-  if (RegisterSpinButtonClass) RegisterSpinButtonClass(NULLHANDLE);
-  if (RegisterSliderClass) RegisterSliderClass(NULLHANDLE);
-  if (RegisterNotebookClass) RegisterNotebookClass(NULLHANDLE);
+  for (const StandardClass& c : kStandardClasses) {
+    WinRegisterClass(NULLHANDLE, c.name, c.proc, c.style, c.windowData);
+    if (c.surfaceKind != display::SurfaceKind::Frame) SetClassSurfaceKind(c.name, c.surfaceKind);
+  }
   registering = false;
   done.store(true, std::memory_order_release);
 }

@@ -1,4 +1,4 @@
-// The shared window state, lookups and rectangle arithmetic.
+// The shared window state and its lookups.
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -73,42 +73,6 @@ Window* ChildAtLocked(const Window* parent, POINTL p) {
     }
   }
   return nullptr;
-}
-
-bool RectEmpty(const RECTL& r) {
-  return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
-}
-
-RECTL Intersect(const RECTL& a, const RECTL& b) {
-  RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-          std::min(a.yTop, b.yTop)};
-  if (RectEmpty(r)) r = RECTL{0, 0, 0, 0};
-  return r;
-}
-
-RECTL Union(const RECTL& a, const RECTL& b) {
-  if (RectEmpty(a)) return b;
-  if (RectEmpty(b)) return a;
-  return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom), std::max(a.xRight, b.xRight),
-               std::max(a.yTop, b.yTop)};
-}
-
-void Subtract(std::vector<RECTL>& region, const RECTL& cut) {
-  if (RectEmpty(cut)) return;
-  std::vector<RECTL> out;
-  for (const RECTL& r : region) {
-    RECTL i = Intersect(r, cut);
-    if (RectEmpty(i)) {
-      out.push_back(r);
-      continue;
-    }
-    // Up to four pieces: below, above, left and right of the cut.
-    if (r.yBottom < i.yBottom) out.push_back({r.xLeft, r.yBottom, r.xRight, i.yBottom});
-    if (i.yTop < r.yTop) out.push_back({r.xLeft, i.yTop, r.xRight, r.yTop});
-    if (r.xLeft < i.xLeft) out.push_back({r.xLeft, i.yBottom, i.xLeft, i.yTop});
-    if (i.xRight < r.xRight) out.push_back({i.xRight, i.yBottom, r.xRight, i.yTop});
-  }
-  region.swap(out);
 }
 
 }  // namespace pm::win

@@ -1,6 +1,8 @@
 // Static controls (WC_STATIC): text with the DT_* alignments of its style, an icon, a group box,
 // and filled or framed rectangles.
-#include "pmwin/frame.h"
+#include "pmwin/control.h"
+#include "pmwin/draw.h"
+#include "pmwin/resources.h"
 
 #include <pm/pmdlg.h>
 
@@ -155,14 +157,13 @@ Result Paint(HWND hwnd) {
 }
 
 Result OnCreate(HWND hwnd) {
-  WinSetWindowPtr(hwnd, kStateWord, new StaticData);
+  AttachState(hwnd, std::make_unique<StaticData>());
   LoadIconFromText(hwnd);
   return MRFROMLONG(FALSE);
 }
 
 Result OnDestroy(HWND hwnd) {
-  delete DataOf(hwnd);
-  WinSetWindowPtr(hwnd, kStateWord, nullptr);
+  ReleaseState<StaticData>(hwnd);
   return std::nullopt;
 }
 
@@ -202,15 +203,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-MRESULT StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 }  // namespace
 
-void RegisterStaticClass(HAB hab) {
-  WinRegisterClass(hab, WC_STATIC, StaticWindowProc, CS_PUBLIC, kControlWindowData);
+MRESULT EXPENTRY StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace pm::win

@@ -1,11 +1,9 @@
 // Window text through WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS.
 #include "pmwin/win.h"
 
-#include <cstring>
+#include "pmshapi/shl.h"
 
-namespace pm::shl {
-void WindowTextChanged(HWND hwnd, const char* text);
-}
+#include <cstring>
 
 using namespace pm::win;
 

@@ -2,6 +2,8 @@
 // frame when dragged and maximises or restores it on a double click.
 #include "pmwin/frame.h"
 
+#include "pmwin/draw.h"
+
 #include "pmwin/win.h"
 
 namespace pm::win {
@@ -73,13 +75,12 @@ MRESULT ToggleMaximized(HWND hwnd) {
   return MRFROMLONG(TRUE);
 }
 
-MRESULT TitleBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+}  // namespace
+
+MRESULT EXPENTRY TitleBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_CREATE: WinSetWindowPtr(hwnd, kStateWord, new TitleBarData); return MRFROMLONG(FALSE);
-    case WM_DESTROY:
-      delete StateOf<TitleBarData>(hwnd);
-      WinSetWindowPtr(hwnd, kStateWord, nullptr);
-      return MRFROMLONG(0);
+    case WM_CREATE: AttachState(hwnd, std::make_unique<TitleBarData>()); return MRFROMLONG(FALSE);
+    case WM_DESTROY: ReleaseState<TitleBarData>(hwnd); return MRFROMLONG(0);
     case WM_PAINT: return Paint(hwnd);
     case TBM_SETHILITE: return SetHilite(hwnd, SHORT1FROMMP(mp1) != 0);
     case TBM_QUERYHILITE: return QueryHilite(hwnd);
@@ -93,12 +94,6 @@ MRESULT TitleBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
-}
-
-}  // namespace
-
-void RegisterTitleBarClass(HAB hab) {
-  WinRegisterClass(hab, WC_TITLEBAR, TitleBarWindowProc, CS_PUBLIC, kControlWindowData);
 }
 
 }  // namespace pm::win

@@ -2,6 +2,8 @@
 // thin top-level windows, and the frame's default WM_QUERYTRACKINFO and WM_TRACKFRAME.
 #include "pmwin/frame.h"
 
+#include "pmwin/draw.h"
+
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -219,7 +221,13 @@ class Tracker {
   bool keyboard_ = false;
 };
 
-MRESULT TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+bool IsMouseMessage(ULONG msg) {
+  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_CONTEXTMENU;
+}
+
+}  // namespace
+
+MRESULT EXPENTRY TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   // A halftone: every other pixel dark, so that the outline shows on any background.
   RECTL update, rect;
@@ -238,12 +246,6 @@ MRESULT TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return MRFROMLONG(0);
 }
 
-bool IsMouseMessage(ULONG msg) {
-  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_CONTEXTMENU;
-}
-
-}  // namespace
-
 void SetTrackAnchor(POINTL desktopPoint) {
   tlsAnchor = desktopPoint;
   tlsHasAnchor = true;
@@ -255,12 +257,6 @@ void ClearTrackAnchor() {
 
 bool TrackingInProgress() {
   return tlsTracking;
-}
-
-void RegisterTrackClasses(HAB hab) {
-  WinRegisterClass(hab, kTrackEdgeClass, TrackEdgeWindowProc, 0, 0);
-  SetClassSurfaceKind(kTrackEdgeClass, display::SurfaceKind::Popup);
-  WinRegisterClass(hab, kTrackInputClass, WinDefWindowProc, 0, 0);
 }
 
 MRESULT QueryTrackInfoMsg(HWND frame, ULONG fs, PTRACKINFO ti) {

@@ -6,6 +6,7 @@
 
 #include "common/clock.h"
 #include "display/driver.h"
+#include "doscalls/dos.h"
 
 #include <cairo.h>
 #include <pthread.h>
@@ -18,15 +19,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-namespace pm::dos {
-TID CurrentTid();
-PID CurrentPid();
-}  // namespace pm::dos
-
-namespace pm::shared {
-HWND AllocateHandleBlock(uint32_t count);
-}  // namespace pm::shared
 
 namespace pm::win {
 
@@ -222,9 +214,6 @@ void RemoveTimersLocked(HWND hwnd);
 // Presentation parameters: the effective value with inheritance, lock held.
 const PresParam* FindPresParamLocked(const Window* w, ULONG id, bool inherit);
 std::string EffectiveFontLocked(const Window* w);
-
-// Window destruction bookkeeping (switch list and others).
-void NotifyDestroyed(HWND hwnd);
 
 // Top-level surfaces: made and unmade when a window becomes or stops being top-level.
 void AttachSurfaceLocked(Window* w);

@@ -1,5 +1,11 @@
-// Creating and destroying windows, the window tree, window words and subclassing.
+// Creating and destroying windows, the window tree, window words, subclassing and the process and
+// thread a window belongs to.
 #include "pmwin/win.h"
+
+#include "common/shared.h"
+#include "pmshapi/shl.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -242,7 +248,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     }
     S().windows.erase(hwnd);
   }
-  NotifyDestroyed(hwnd);
+  pm::shl::WindowDestroyed(hwnd);  // the task list drops the window's entries
   return TRUE;
 }
 
@@ -336,6 +342,16 @@ HWND WinQueryObjectWindow(HWND) {
 BOOL WinIsChild(HWND hwnd, HWND hwndParent) {
   Guard lock(S().mutex);
   return IsDescendant(hwnd, hwndParent);
+}
+
+BOOL WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
+  pthread_testcancel();
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (ppid) *ppid = static_cast<PID>(getpid());
+  if (ptid) *ptid = w->tid;
+  return TRUE;
 }
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {

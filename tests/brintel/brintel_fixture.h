@@ -1,4 +1,4 @@
-// A message queue on the test thread, a client class that records what it receives, and extended
+// A client class that records what it receives, and extended
 // frames with an information line, as the calculator makes them.
 #pragma once
 
@@ -7,28 +7,16 @@
 #include <pm/pm.h>
 #include <pm/pmtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "box.h"
+#include "queue_fixture.h"
+
 namespace brinteltest {
 
-// A window's place in its parent, comparable and printable.
-struct Box {
-  LONG x, y, cx, cy;
-  bool operator==(const Box&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "(" << b.x << ", " << b.y << ", " << b.cx << " x " << b.cy << ")";
-}
-inline Box BoxOf(HWND hwnd) {
-  SWP swp{};
-  WinQueryWindowPos(hwnd, &swp);
-  return Box{swp.x, swp.y, swp.cx, swp.cy};
-}
-inline Box BoxOf(const RECTL& r) {
-  return Box{r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom};
-}
+using testsupport::Box;
+using testsupport::BoxOf;
 
 // The client: keeps WM_CLOSE to itself (the default would post WM_QUIT) and counts it.
 inline int gClientCloses = 0;
@@ -44,21 +32,15 @@ inline MRESULT ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_NOBYTEALIGN;
 constexpr ULONG kDilId = 5;
 
-class BrintelTest : public testing::Test {
+class BrintelTest : public testsupport::QueueTest {
  protected:
+  BrintelTest() : QueueTest(800, 600) {}
+
   void SetUp() override {
-    PmTestTakeClock();
-    PmTestSetScreenSize(800, 600);
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, NULLHANDLE);
-    hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_NE(hmq, NULLHANDLE);
+    QueueTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WinRegisterClass(hab, "Client", ClientWindowProc, CS_SIZEREDRAW, 8));
     gClientCloses = 0;
-  }
-  void TearDown() override {
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
   }
 
   // A frame of `className` with the calculator's controls and a client, shown at (x, y), cx by cy.
@@ -82,7 +64,7 @@ class BrintelTest : public testing::Test {
   }
 
   static ULONG Slot(HWND frame, ULONG index, ULONG value) {
-    return LONGFROMMR(WinSendMsg(frame, WM_USER, MPFROMSHORT(index), MPFROMLONG(value)));
+    return LONGFROMMR(WinSendMsg(frame, BM_SLOT, MPFROMSHORT(index), MPFROMLONG(value)));
   }
 
   static std::string Text(HWND hwnd) {
@@ -105,8 +87,6 @@ class BrintelTest : public testing::Test {
     return fm;
   }
 
-  HAB hab = NULLHANDLE;
-  HMQ hmq = NULLHANDLE;
   HWND client = NULLHANDLE;
 };
 

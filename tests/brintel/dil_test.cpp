@@ -132,6 +132,33 @@ TEST_F(DilTest, FieldKeepsAtMost255CharactersAndFillsShortBuffers) {
   EXPECT_STREQ(small, "a");
 }
 
+// The limit counts characters, whatever the bytes each takes.
+TEST_F(DilTest, FieldLimitCountsCharactersNotBytes) {
+  HWND line = Line(Frame());
+  HWND value = ValueField(line);
+  struct Case {
+    const char* character;
+    size_t set, kept;
+  };
+  const Case cases[] = {{"\xC3\xA9", 200, 200},
+                        {"\xC3\xA9", 300, 255},
+                        {"\xE2\x82\xAC", 300, 255},
+                        {"\xF0\x9F\x98\x80", 256, 255}};
+  for (const Case& c : cases) {
+    std::string text, expected;
+    for (size_t i = 0; i < c.set; ++i) text += c.character;
+    for (size_t i = 0; i < c.kept; ++i) expected += c.character;
+    WinSetWindowText(value, text.c_str());
+    char read[2048] = {};
+    EXPECT_EQ(WinQueryWindowText(value, sizeof read, read), static_cast<LONG>(expected.size())) << c.set;
+    EXPECT_EQ(read, expected) << c.set;
+  }
+  std::string accents;
+  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
+  WinSetWindowText(line, accents.c_str());
+  EXPECT_EQ(Text(line), accents);
+}
+
 // Pairs of widths 10, -5 and 0 characters, without labels, on a line of the frame's width.
 class PairWidthsTest : public BrintelTest {
  protected:

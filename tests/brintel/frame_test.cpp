@@ -76,7 +76,7 @@ TEST_F(FrameTest, SlotMessageAnswersThePreviousValue) {
   EXPECT_EQ(Slot(frame, 35, 0xDEADBEEF), 0u);
   EXPECT_EQ(Slot(frame, 35, 0), 0xDEADBEEFu);
   // Only the low 16 bits of mp1 name the slot; an index past the record is ignored.
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_USER, MPFROM2SHORT(FSLOT_FIXEDHEIGHT, 7), MPFROMLONG(0))), 1u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, BM_SLOT, MPFROM2SHORT(FSLOT_FIXEDHEIGHT, 7), MPFROMLONG(0))), 1u);
   EXPECT_EQ(Slot(frame, 36, 5), 0u);
   EXPECT_EQ(Slot(frame, 36, 5), 0u);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "box.h"
 #include "dillayout.h"
 #include "framelayout.h"
 
@@ -15,16 +16,8 @@ SWP Entry(LONG x, LONG y, LONG cx, LONG cy, HWND hwnd = 0) {
   return SWP{0, cy, cx, y, x, NULLHANDLE, hwnd, 0, 0};
 }
 
-struct Place {
-  LONG x, y, cx, cy;
-  bool operator==(const Place&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Place& p) {
-  return os << "(" << p.x << ", " << p.y << ", " << p.cx << " x " << p.cy << ")";
-}
-Place PlaceOf(const SWP& swp) {
-  return Place{swp.x, swp.y, swp.cx, swp.cy};
-}
+using testsupport::Box;
+using testsupport::BoxOf;
 
 TEST(SlotsTest, ExchangeAnswersTheOldValueAndIgnoresIndexesOutsideTheRecord) {
   FRAMESLOTS slots{};
@@ -65,7 +58,7 @@ TEST(SlotsTest, ButtonEntriesAreSideThenWindowFromSlotFour) {
 
 struct DilCase {
   bool top;
-  Place line, client;
+  Box line, client;
 };
 
 class PlaceDilTest : public testing::TestWithParam<DilCase> {};
@@ -76,12 +69,12 @@ TEST_P(PlaceDilTest, LineTakesItsBandFromTheClient) {
   swps[2].hwnd = 3;
   swps[2].cy = 20;
   EXPECT_EQ(PlaceDil(swps.data(), 2, 1, GetParam().top), 3u);
-  EXPECT_EQ(PlaceOf(swps[2]), GetParam().line);
+  EXPECT_EQ(BoxOf(swps[2]), GetParam().line);
   EXPECT_EQ(swps[2].fl, ULONG{SWP_SIZE | SWP_MOVE});
   EXPECT_EQ(swps[2].hwnd, 3u);
-  EXPECT_EQ(PlaceOf(swps[1]), GetParam().client);
+  EXPECT_EQ(BoxOf(swps[1]), GetParam().client);
   EXPECT_EQ(swps[1].fl & (SWP_SIZE | SWP_MOVE), ULONG{SWP_SIZE | SWP_MOVE});
-  EXPECT_EQ(PlaceOf(swps[0]), (Place{0, 0, 10, 10}));
+  EXPECT_EQ(BoxOf(swps[0]), (Box{0, 0, 10, 10}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, PlaceDilTest,
@@ -105,36 +98,36 @@ std::vector<SWP> PlaceButtons(SWP titleBar, std::vector<std::pair<ULONG, LONG>> 
 
 TEST(TitleBarButtonTest, ButtonsPackFromEachEndInEntryOrder) {
   auto swps = PlaceButtons(Entry(20, 70, 200, 18), {{1, 20}, {1, 20}, {0, 20}});
-  EXPECT_EQ(PlaceOf(swps[1]), (Place{200, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(swps[2]), (Place{180, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(swps[3]), (Place{20, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(swps[0]), (Place{40, 70, 140, 18}));
+  EXPECT_EQ(BoxOf(swps[1]), (Box{200, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(swps[2]), (Box{180, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(swps[3]), (Box{20, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(swps[0]), (Box{40, 70, 140, 18}));
   EXPECT_EQ(swps[0].fl & (SWP_SIZE | SWP_MOVE), ULONG{SWP_SIZE | SWP_MOVE});
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(swps[i].fl, ULONG{SWP_SIZE | SWP_MOVE});
 }
 
 TEST(TitleBarButtonTest, EitherSideOfAHundredPixelTitleBar) {
   auto right = PlaceButtons(Entry(10, 70, 100, 18), {{1, 20}});
-  EXPECT_EQ(PlaceOf(right[1]), (Place{90, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(right[0]), (Place{10, 70, 80, 18}));
+  EXPECT_EQ(BoxOf(right[1]), (Box{90, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(right[0]), (Box{10, 70, 80, 18}));
   auto left = PlaceButtons(Entry(10, 70, 100, 18), {{0, 20}});
-  EXPECT_EQ(PlaceOf(left[1]), (Place{10, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(left[0]), (Place{30, 70, 80, 18}));
+  EXPECT_EQ(BoxOf(left[1]), (Box{10, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(left[0]), (Box{30, 70, 80, 18}));
 }
 
 TEST(TitleBarButtonTest, ButtonGetsNoHeightUnlessThirtyTwoPixelsOfTitleBarRemain) {
   auto shortBar = PlaceButtons(Entry(10, 70, 40, 18), {{1, 20}});
-  EXPECT_EQ(PlaceOf(shortBar[1]), (Place{30, 70, 20, 0}));
-  EXPECT_EQ(PlaceOf(shortBar[0]), (Place{10, 70, 40, 18}));
+  EXPECT_EQ(BoxOf(shortBar[1]), (Box{30, 70, 20, 0}));
+  EXPECT_EQ(BoxOf(shortBar[0]), (Box{10, 70, 40, 18}));
   EXPECT_EQ(shortBar[0].fl, 0u);
   auto justEnough = PlaceButtons(Entry(10, 70, 52, 18), {{1, 20}});
-  EXPECT_EQ(PlaceOf(justEnough[1]), (Place{42, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(justEnough[0]), (Place{10, 70, 32, 18}));
+  EXPECT_EQ(BoxOf(justEnough[1]), (Box{42, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(justEnough[0]), (Box{10, 70, 32, 18}));
   // The earlier entry wins the room.
   auto crowded = PlaceButtons(Entry(0, 70, 60, 18), {{0, 20}, {1, 20}});
-  EXPECT_EQ(PlaceOf(crowded[1]), (Place{0, 70, 20, 18}));
-  EXPECT_EQ(PlaceOf(crowded[2]), (Place{40, 70, 20, 0}));
-  EXPECT_EQ(PlaceOf(crowded[0]), (Place{20, 70, 40, 18}));
+  EXPECT_EQ(BoxOf(crowded[1]), (Box{0, 70, 20, 18}));
+  EXPECT_EQ(BoxOf(crowded[2]), (Box{40, 70, 20, 0}));
+  EXPECT_EQ(BoxOf(crowded[0]), (Box{20, 70, 40, 18}));
 }
 
 TEST(FrameRectTest, LineBandIsCountedAtTheBottomInTheDirectionAsked) {

@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "brintel_fixture.h"
+#include "menu_item.h"
 
 namespace brinteltest {
 namespace {
 
 constexpr ULONG kMenuId = 10;
 
-ResMenuItem Item(const char* text, ULONG id, ULONG attributes = 0, std::vector<ResMenuItem> submenu = {}) {
-  ResMenuItem item;
-  item.text = text;
-  item.id = id;
-  item.style = MIS_TEXT | (submenu.empty() ? 0 : MIS_SUBMENU);
-  item.attributes = attributes;
-  item.submenu = std::move(submenu);
-  return item;
-}
+using testsupport::MenuItem;
 
 ResMenuItem Separator() {
   ResMenuItem item;
@@ -35,14 +28,15 @@ const PmResources& MenuResources() {
     auto* r = new PmResources;
     r->menus = {ResMenu{
         kMenuId,
-        {Item("~Open", 100, 0, {Item("~Program", 101, MIA_CHECKED)}), Item("~Settings", 102),
-         Item("~Help", 103, 0,
-              {Item("Help ~index", 104), Item("~General help", 105, MIA_CHECKED), Item("~Using help", 106),
-               Item("~Keys help", 107), Separator(), Item("~Product information", 108)}),
-         Item("~Views", 120, 0,
-              {Item("One", 121), Item("Two", 122, MIA_CHECKED), Item("Three", 123), Item("Four", 124),
-               Item("Five", 125, MIA_CHECKED)}),
-         Item("~Plain", 130, 0, {Item("Alpha", 131), Item("Beta", 132)})}}};
+        {MenuItem("~Open", 100, 0, {MenuItem("~Program", 101, MIA_CHECKED)}), MenuItem("~Settings", 102),
+         MenuItem("~Help", 103, 0,
+                  {MenuItem("Help ~index", 104), MenuItem("~General help", 105, MIA_CHECKED),
+                   MenuItem("~Using help", 106), MenuItem("~Keys help", 107), Separator(),
+                   MenuItem("~Product information", 108)}),
+         MenuItem("~Views", 120, 0,
+                  {MenuItem("One", 121), MenuItem("Two", 122, MIA_CHECKED), MenuItem("Three", 123),
+                   MenuItem("Four", 124), MenuItem("Five", 125, MIA_CHECKED)}),
+         MenuItem("~Plain", 130, 0, {MenuItem("Alpha", 131), MenuItem("Beta", 132)})}}};
     return r;
   }();
   return *resources;

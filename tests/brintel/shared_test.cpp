@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "brintel_fixture.h"
-#include "common/shared.h"
 #include "shared.h"
 
 extern char** environ;
@@ -31,9 +30,9 @@ constexpr int kHoldFd = 4;    // and, in the first role, waits here until the pa
 constexpr int kWaitMs = 30000;
 
 // This process's view of the library's segment in its session.
-SharedData* View(bool* created) {
-  return static_cast<SharedData*>(
-      pm::shared::OpenSegment(brintel::kSharedSegmentName, sizeof(SharedData), nullptr, created));
+SharedData* View(BOOL* created) {
+  return static_cast<SharedData*>(PmOpenSessionSegment(brintel::kSharedSegmentName, sizeof(SharedData),
+                                                       brintel::kSharedLayout, nullptr, created));
 }
 
 bool Counted(const SharedData* data, pid_t pid) {
@@ -50,7 +49,7 @@ int Fail(const char* role, const char* what) {
 
 // Runs before the tests, after the library was loaded into this process.
 int PlayRole(const std::string& role) {
-  bool created = true;
+  BOOL created = TRUE;
   SharedData* data = View(&created);
   if (!data) return Fail(role.c_str(), "no segment");
   if (created) return Fail(role.c_str(), "the library did not make the segment at its load");
@@ -157,7 +156,7 @@ TEST(SharedDataTest, ProcessesThatLoadTheLibrarySeeOneSegment) {
   EXPECT_EQ(first.Wait(), 0);
 
   // This process loaded the library before its session was chosen, so it is not counted here.
-  bool created = true;
+  BOOL created = TRUE;
   SharedData* data = View(&created);
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(created);

@@ -1,5 +1,5 @@
 // The calculator driven as a user drives it.
-#include "app_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "calc_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
@@ -69,7 +69,7 @@ TEST(ComposeCopyTest, TakesSelectionElseWholeResultOnlyWithSelectAll) {
 
 // ---- Paste --------------------------------------------------------------------------------------
 
-class PasteTest : public UiTest {
+class PasteTest : public AppTest {
  protected:
   // The two ways to paste that reach the dispatcher: the menu item and a click on the paste button.
   std::vector<std::pair<const char*, std::function<void()>>> Ways() {
@@ -144,7 +144,7 @@ TEST_F(PasteTest, LongClipboardTextIsCutToMaxCharacters) {
 
 // ---- Copy ---------------------------------------------------------------------------------------
 
-class CopyTest : public UiTest {
+class CopyTest : public AppTest {
  protected:
   void StartWithFlags(ULONG selectAll, ULONG autoMinimize) {
     SETTINGS record = kDefaultSettings;

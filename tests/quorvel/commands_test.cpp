@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "productinfo.h"
-#include "ui_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
@@ -53,7 +53,7 @@ TEST(PlaceProductInfoTest, CentredBelowFrameTopAndKeptOnScreen) {
 
 // ---- The dialog ----------------------------------------------------------------------------------
 
-class ProductInfoTest : public UiTest {
+class ProductInfoTest : public AppTest {
  protected:
   // The dialog owned by the client that carries the evaluator's version item; it must be the only one.
   HWND FindProductInfo() {
@@ -131,7 +131,7 @@ TEST_F(ProductInfoTest, ShownAtFrameAndDismissedThenShownAgainWhereTheFrameIsNow
 
 // ---- Esc with nothing running ---------------------------------------------------------------------
 
-using CommandTest = UiTest;
+using CommandTest = AppTest;
 
 TEST_F(CommandTest, EscWithoutCalculationEnablesClientAndFocusesInput) {
   Start();
@@ -152,7 +152,7 @@ TEST_F(CommandTest, EscWithoutCalculationEnablesClientAndFocusesInput) {
 
 // ---- Commands that do nothing ----------------------------------------------------------------------
 
-class IgnoredCommandTest : public UiTest {
+class IgnoredCommandTest : public AppTest {
  protected:
   // Everything a command could change: texts, selections, focus, clipboard, frame state, dialogs,
   // menus and a colour that Restore defaults would remove.

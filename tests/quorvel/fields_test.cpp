@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "app_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {

@@ -2,10 +2,11 @@
 // fields, rebuilt while calculations append to it, and made without its blocks.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "calc_fixture.h"
 #include "formulas.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
@@ -221,6 +222,8 @@ TEST_F(HistoryTest, RebuildingWhileCalculationsAppendNeverOverlaps) {
       Pump();
       DestroyFormulasBuffer();
       InitFormulasBuffer();
+      // The calculation thread runs in the idle class: a loop that never rests would starve it.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     WaitForCalculationEnd();
     ASSERT_EQ(Text(Output()), std::to_string(round + 1) + ".000");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "layout.h"
-#include "ui_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
@@ -29,7 +29,7 @@ MRESULT EXPENTRY PasteControlSpy(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return spiedProcs[hwnd](hwnd, msg, mp1, mp2);
 }
 
-class ClipboardWatchTest : public UiTest {
+class ClipboardWatchTest : public AppTest {
  protected:
   HWND PasteButton() { return Child(ID_INFIELDBUTTON); }
   static bool ItemEnabled(HWND menu, USHORT id) {
@@ -89,7 +89,7 @@ TEST_F(ClipboardWatchTest, PasteControlsFollowClipboardOncePerChange) {
 
 // ---- Hints --------------------------------------------------------------------------------------
 
-class HintTest : public UiTest {
+class HintTest : public AppTest {
  protected:
   POINTL Margin() { return OnDesktop(app.client, POINTL{kMargin / 2, kMargin / 2}); }
   void Wait(ULONG ms) {
@@ -181,7 +181,7 @@ TEST_F(HintTest, BusyClientShowsWaitPointerAndNoHintUntilDone) {
 
 // ---- Context menu ----------------------------------------------------------------------------------
 
-class ContextMenuTest : public UiTest {
+class ContextMenuTest : public AppTest {
  protected:
   void PlaceFrame(LONG x, LONG y) {
     WinSetWindowPos(app.frame, NULLHANDLE, x, y, 0, 0, SWP_MOVE);

@@ -1,7 +1,7 @@
 // The client's layout: the arithmetic for given field heights, and the live client's fields,
 // buttons, frame height and margins.
 #include "layout.h"
-#include "app_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {

@@ -7,26 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "queue_fixture.h"
 #include "quorvel.h"
 
 namespace {
 
 constexpr USHORT kSeparatorId = 0xFFFF;
 
-class ResourcesTest : public testing::Test {
+class ResourcesTest : public testsupport::QueueTest {
  protected:
+  ResourcesTest() : QueueTest(800, 600) {}
+
   void SetUp() override {
-    PmTestTakeClock();
-    PmTestSetScreenSize(800, 600);
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, NULLHANDLE);
-    hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_NE(hmq, NULLHANDLE);
+    QueueTest::SetUp();
     RegisterQuorvelResources();
-  }
-  void TearDown() override {
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
   }
 
   static std::string Text(HWND hwnd) {
@@ -34,9 +28,6 @@ class ResourcesTest : public testing::Test {
     WinQueryWindowText(hwnd, sizeof text, text);
     return text;
   }
-
-  HAB hab = NULLHANDLE;
-  HMQ hmq = NULLHANDLE;
 };
 
 TEST_F(ResourcesTest, RegisteringAgainKeepsTheSameModuleAndTables) {

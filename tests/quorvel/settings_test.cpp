@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "settingswindow.h"
-#include "ui_fixture.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
 
-class SettingsWindowTest : public UiTest {
+class SettingsWindowTest : public AppTest {
  protected:
   void Open() {
     Command(IDM_SETTINGS, CMDSRC_MENU);

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app_fixture.h"
 #include "instance.h"
+#include "quorvel_fixture.h"
 
 namespace quorveltest {
 namespace {
@@ -81,8 +81,8 @@ class StartupTest : public AppTest {
 
   // The state of slot `slot`, read through the exchange that returns it and written back unchanged.
   ULONG Slot(ULONG slot) {
-    ULONG old = LONGFROMMR(WinSendMsg(app.frame, WM_USER, MPFROMSHORT(slot), MPFROMLONG(0)));
-    WinSendMsg(app.frame, WM_USER, MPFROMSHORT(slot), MPFROMLONG(old));
+    ULONG old = LONGFROMMR(WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(slot), MPFROMLONG(0)));
+    WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(slot), MPFROMLONG(old));
     return old;
   }
 };

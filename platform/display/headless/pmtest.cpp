@@ -1,6 +1,7 @@
 // The test-only services of the headless driver.
 #include <pm/pmtest.h>
 
+#include "common/utf8.h"
 #include "display/headless/headless_driver.h"
 #include "display/keymap.h"
 #include "pmwin/win.h"
@@ -34,20 +35,6 @@ InputEvent KeyEvent(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shi
   if (up) e.keyFlags |= KC_KEYUP;
   if (repeat) e.keyFlags |= KC_PREVDOWN;
   return e;
-}
-
-// Decodes one code point from UTF-8 (invalid bytes come out as U+FFFD).
-ULONG NextCodePoint(const unsigned char*& p) {
-  ULONG c = *p++;
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  c &= 0x3F >> extra;
-  for (int i = 0; i < extra; ++i) {
-    if ((*p & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (*p++ & 0x3F);
-  }
-  return c;
 }
 
 }  // namespace
@@ -96,11 +83,9 @@ void PmTestKey(ULONG virtualKey, ULONG shiftState) {
   PmTestKeyUp(character, virtualKey, scan, shiftState);
 }
 
-void PmTestType(PCSZ utf8) {
-  if (!utf8) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    ULONG c = NextCodePoint(p);
+void PmTestType(PCSZ text) {
+  if (!text) return;
+  for (char32_t c : pm::utf8::Decode(text)) {
     ULONG vk = c == ' ' ? VK_SPACE : 0;
     PmTestKeyDown(c, vk, 0, 0, FALSE);
     PmTestKeyUp(c, vk, 0, 0);

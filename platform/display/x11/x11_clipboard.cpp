@@ -2,6 +2,8 @@
 // own it and converted from theirs otherwise, with XFixes telling when its owner changes.
 #include "display/x11/x11_driver.h"
 
+#include "common/utf8.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
@@ -21,29 +23,14 @@ constexpr size_t kMaxTransferBytes = 64u << 20;
 
 std::string Latin1ToUtf8(const unsigned char* data, size_t size) {
   std::string out;
-  for (size_t i = 0; i < size; ++i) {
-    unsigned char c = data[i];
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (size_t i = 0; i < size; ++i) utf8::Append(&out, data[i]);
   return out;
 }
 
 // Characters beyond Latin-1 become '?': STRING cannot carry them.
-std::string Utf8ToLatin1(const std::string& utf8) {
+std::string Utf8ToLatin1(const std::string& text) {
   std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    ULONG code = extra ? (c & (0x3F >> extra)) : c;
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-    out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
-    i += extra + 1;
-  }
+  for (char32_t c : utf8::Decode(text)) out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
   return out;
 }
 

@@ -2,6 +2,8 @@
 // windows, the pointer shapes and the bell.
 #include "display/x11/x11_driver.h"
 
+#include "common/utf8.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -51,19 +53,11 @@ unsigned CursorShapeOf(LONG systemPointer) {
 }
 
 // WM_NAME is ICCCM text: Latin-1 as STRING when the title fits in it, else UTF8_STRING.
-bool ToLatin1(const std::string& utf8, std::string* latin1) {
+bool ToLatin1(const std::string& text, std::string* latin1) {
   latin1->clear();
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = utf8[i];
-    if (c < 0x80) {
-      latin1->push_back(static_cast<char>(c));
-      ++i;
-    } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
-      latin1->push_back(static_cast<char>(((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F)));
-      i += 2;
-    } else {
-      return false;
-    }
+  for (char32_t c : utf8::Decode(text)) {
+    if (c > 0xFF) return false;
+    latin1->push_back(static_cast<char>(c));
   }
   return true;
 }

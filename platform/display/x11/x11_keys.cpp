@@ -1,6 +1,7 @@
 // Keysyms to PM virtual keys and key events to WM_CHAR terms, shared by every X keyboard layout.
 #include "display/x11/x11_keys.h"
 
+#include "common/utf8.h"
 #include "display/keymap.h"
 
 #include <X11/keysym.h>
@@ -139,19 +140,9 @@ KeyMessage TranslateKey(const KeyFacts& key) {
   return KeyMessage{flags, character, virtualKey, scanCode & 0xFF};
 }
 
-ULONG FirstCodePoint(const char* utf8, int length) {
-  if (!utf8 || length <= 0) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  ULONG c = p[0];
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0 || extra >= length) return 0xFFFD;
-  c &= 0x3F >> extra;
-  for (int i = 1; i <= extra; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  return c;
+ULONG FirstCodePoint(const char* text, int length) {
+  if (!text || length <= 0) return 0;
+  return utf8::DecodeFirst(std::string_view(text, static_cast<size_t>(length))).code;
 }
 
 }  // namespace pm::display::x11

@@ -36,6 +36,6 @@ struct KeyMessage {
 KeyMessage TranslateKey(const KeyFacts& key);
 
 // Decodes the first code point of UTF-8 text (0 for empty text, U+FFFD for a broken sequence).
-ULONG FirstCodePoint(const char* utf8, int length);
+ULONG FirstCodePoint(const char* text, int length);
 
 }  // namespace pm::display::x11

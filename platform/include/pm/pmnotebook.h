@@ -2,8 +2,7 @@
 #pragma once
 
 #include <pm/pmdef.h>
-
-#define WC_NOTEBOOK "#40"
+#include <pm/pmframe.h>  // the class name
 
 // ---- Styles ----------------------------------------------------------------------------------
 #define BKS_BACKPAGESBR 0x00000001UL  // the pages behind show at the bottom right

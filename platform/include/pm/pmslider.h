@@ -2,8 +2,7 @@
 #pragma once
 
 #include <pm/pmdef.h>
-
-#define WC_SLIDER "#38"
+#include <pm/pmframe.h>  // the class name
 
 // ---- Styles ----------------------------------------------------------------------------------
 #define SLS_HORIZONTAL 0x00000000UL

@@ -2,8 +2,7 @@
 #pragma once
 
 #include <pm/pmdef.h>
-
-#define WC_SPINBUTTON "#32"
+#include <pm/pmframe.h>  // the class name
 
 // ---- Styles ----------------------------------------------------------------------------------
 #define SPBS_ALLCHARACTERS 0x00000000UL

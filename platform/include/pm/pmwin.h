@@ -194,6 +194,11 @@
 #define SWP_FOCUSDEACTIVATE 0x4000
 #define SWP_NOAUTOCLOSE 0x8000
 
+// What a window answers to WM_ADJUSTWINDOWPOS: the state of the window that its new position makes.
+#define AWP_MINIMIZED 0x00010000L
+#define AWP_MAXIMIZED 0x00020000L
+#define AWP_RESTORED 0x00040000L
+
 typedef struct _SWP {
   ULONG fl;
   LONG cy;

@@ -84,15 +84,6 @@ class DialogTest : public WinTest {
   HWND Load(ULONG id = kDialogId, PVOID params = nullptr) {
     return WinLoadDlg(HWND_DESKTOP, owner, LoggingDlgProc, NULLHANDLE, id, params);
   }
-  void Key(ULONG vk, ULONG shift = 0) {
-    PmTestKey(vk, shift);
-    PmTestPumpMessages();
-  }
-  void CharKey(ULONG c, ULONG shift) {
-    PmTestKeyDown(c, 0, 0, shift, FALSE);
-    PmTestKeyUp(c, 0, 0, shift);
-    PmTestPumpMessages();
-  }
   HWND Item(HWND dialog, ULONG id) { return WinWindowFromID(dialog, id); }
   SWP Pos(HWND hwnd) {
     SWP swp{};

@@ -44,15 +44,6 @@ class EntryTest : public WinTest {
     return {SHORT1FROMMR(r), SHORT2FROMMR(r)};
   }
   void SetSel(int first, int after) { WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(first, after), MPVOID); }
-  void Key(ULONG vk, ULONG shift = 0) {
-    PmTestKey(vk, shift);
-    PmTestPumpMessages();
-  }
-  void CharKey(ULONG c, ULONG shift) {
-    PmTestKeyDown(c, 0, 0, shift, FALSE);
-    PmTestKeyUp(c, 0, 0, shift);
-    PmTestPumpMessages();
-  }
   void Type(const char* text) {
     PmTestType(text);
     PmTestPumpMessages();

@@ -1,28 +1,13 @@
 // Frames for tests: a spy client, frame controls looked up by id, and positions as comparable boxes.
 #pragma once
 
-#include <ostream>
-
+#include "box.h"
 #include "win_fixture.h"
 
 namespace frametest {
 
-// A window's place in its parent, comparable and printable.
-struct Box {
-  LONG x, y, cx, cy;
-  bool operator==(const Box&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Box& b) {
-  return os << "(" << b.x << ", " << b.y << ", " << b.cx << " x " << b.cy << ")";
-}
-inline Box BoxOf(HWND hwnd) {
-  SWP swp{};
-  WinQueryWindowPos(hwnd, &swp);
-  return Box{swp.x, swp.y, swp.cx, swp.cy};
-}
-inline Box BoxOf(const RECTL& r) {
-  return Box{r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom};
-}
+using testsupport::Box;
+using testsupport::BoxOf;
 
 class FrameTest : public WinTest {
  protected:

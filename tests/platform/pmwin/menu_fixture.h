@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "menu_item.h"
 #include "win_fixture.h"
 
 namespace menutest {
@@ -17,18 +18,10 @@ constexpr ULONG kMenuId = 10;
 constexpr ULONG kPictureMenuId = 11;  // a title button showing a 2 x 2 bitmap
 constexpr USHORT kSeparatorId = 0xFFFF;
 
-inline ResMenuItem Text(const char* text, ULONG id, ULONG attributes = 0, std::vector<ResMenuItem> sub = {}) {
-  ResMenuItem item;
-  item.text = text;
-  item.id = id;
-  item.style = MIS_TEXT | (sub.empty() ? 0 : MIS_SUBMENU);
-  item.attributes = attributes;
-  item.submenu = std::move(sub);
-  return item;
-}
+using testsupport::MenuItem;
 
 inline ResMenuItem SysCommand(const char* text, ULONG id) {
-  ResMenuItem item = Text(text, id);
+  ResMenuItem item = MenuItem(text, id);
   item.style = MIS_SYSCOMMAND;
   return item;
 }
@@ -55,19 +48,20 @@ inline ResMenu SystemMenuTemplate() {
   top.id = SC_SYSMENU;
   top.style = MIS_BITMAP | MIS_SUBMENU;
   top.submenu = {
-      Text("~Open", 100, 0, {Text("~Program", 101, MIA_CHECKED)}),
-      Text("~Settings", 102),
-      Text("~Help", 103, 0,
-           {Text("Help ~index", 104), Text("~General help", 105, MIA_CHECKED), Text("~Using help", 106),
-            Text("~Keys help", 107), Separator(), Text("~Product information", 108)}),
+      MenuItem("~Open", 100, 0, {MenuItem("~Program", 101, MIA_CHECKED)}),
+      MenuItem("~Settings", 102),
+      MenuItem("~Help", 103, 0,
+               {MenuItem("Help ~index", 104), MenuItem("~General help", 105, MIA_CHECKED),
+                MenuItem("~Using help", 106), MenuItem("~Keys help", 107), Separator(),
+                MenuItem("~Product information", 108)}),
       Separator(),
-      Text("~Paste source\tShift+Ins", 110),
-      Text("Cop~y result\tCtrl+Ins", 109),
+      MenuItem("~Paste source\tShift+Ins", 110),
+      MenuItem("Cop~y result\tCtrl+Ins", 109),
       Separator(),
-      Text("~Window", SC_SYSMENU, 0,
-           {SysCommand("~Restore\tAlt+F5", SC_RESTORE), SysCommand("~Move\tAlt+F7", SC_MOVE),
-            SysCommand("Mi~nimize\tAlt+F9", SC_MINIMIZE), Separator(),
-            SysCommand("~Close\tAlt+F4", SC_CLOSE)}),
+      MenuItem("~Window", SC_SYSMENU, 0,
+               {SysCommand("~Restore\tAlt+F5", SC_RESTORE), SysCommand("~Move\tAlt+F7", SC_MOVE),
+                SysCommand("Mi~nimize\tAlt+F9", SC_MINIMIZE), Separator(),
+                SysCommand("~Close\tAlt+F4", SC_CLOSE)}),
       Separator(),
       SysCommand("~Close\tAlt+F4", SC_CLOSE),
   };
@@ -86,7 +80,7 @@ inline const PmResources& Resources() {
     picture.text = "#101";
     picture.id = 1;
     picture.style = MIS_BITMAP | MIS_SUBMENU;
-    picture.submenu = {Text("~One", 2)};
+    picture.submenu = {MenuItem("~One", 2)};
     r.menus = {SystemMenuTemplate(), ResMenu{kPictureMenuId, {picture}}};
     r.accelTables = {{10, {{AF_VIRTUALKEY, VK_ESC, 101}, {AF_CHAR | AF_CONTROL, 'c', 102}}}};
     r.pointers = {{11, 1, 2, {"0F..", "9C..", "....", "...E"}}};
@@ -154,11 +148,6 @@ class MenuTest : public WinTest {
     RECTL r = ItemOnDesktop(menu, id);
     LONG x = onArrow ? r.xRight - 6 : r.xLeft + 30;
     PmTestClick(button, x, (r.yBottom + r.yTop) / 2);
-    PmTestPumpMessages();
-  }
-
-  static void Key(ULONG vkey, ULONG shift = 0) {
-    PmTestKey(vkey, shift);
     PmTestPumpMessages();
   }
 

@@ -1,4 +1,4 @@
-// A message queue on the test thread and a spy window class that records what it receives.
+// A spy window class that records what it receives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 #include <vector>
+
+#include "queue_fixture.h"
 
 struct SpyRecord {
   HWND hwnd;
@@ -54,27 +56,29 @@ inline MRESULT SpyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class WinTest : public testing::Test {
+class WinTest : public testsupport::QueueTest {
  protected:
   void SetUp() override {
-    PmTestTakeClock();
-    hab = WinInitialize(0);
-    ASSERT_NE(hab, NULLHANDLE);
-    hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_NE(hmq, NULLHANDLE);
+    QueueTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WinRegisterClass(hab, "Spy", SpyWindowProc, CS_SIZEREDRAW, 8));
-  }
-  void TearDown() override {
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
   }
   HWND TopLevel(LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE) {
     return WinCreateWindow(HWND_DESKTOP, "Spy", "top", style, x, y, cx, cy, NULLHANDLE, HWND_TOP, 1, nullptr,
                            nullptr);
   }
+  // A key pressed and released, and what it brought processed.
+  static void Key(ULONG vk, ULONG shift = 0) {
+    PmTestKey(vk, shift);
+    PmTestPumpMessages();
+  }
+  // A character key by its code, for keys that have no virtual key.
+  static void CharKey(ULONG c, ULONG shift) {
+    PmTestKeyDown(c, 0, 0, shift, FALSE);
+    PmTestKeyUp(c, 0, 0, shift);
+    PmTestPumpMessages();
+  }
   HWND Child(HWND parent, ULONG id, LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE) {
     return WinCreateWindow(parent, "Spy", "", style, x, y, cx, cy, parent, HWND_TOP, id, nullptr, nullptr);
   }
-  HAB hab = NULLHANDLE;
-  HMQ hmq = NULLHANDLE;
 };

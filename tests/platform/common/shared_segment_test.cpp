@@ -1,5 +1,6 @@
 // The session's shared segments: naming, creation by one of many openers, robust locking, handles.
 #include <gtest/gtest.h>
+#include <pm/pmshared.h>
 #include <pm/pmtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -23,7 +24,6 @@ namespace {
 using pm::shared::AllocateHandleBlock;
 using pm::shared::kFirstWindowHandle;
 using pm::shared::Lock;
-using pm::shared::OpenSegment;
 using pm::shared::Platform;
 using pm::shared::SessionName;
 using pmtest::Channel;
@@ -31,6 +31,8 @@ using pmtest::Child;
 using pmtest::CurrentTestName;
 using pmtest::ScopedEnv;
 using pmtest::ScopedSession;
+
+constexpr ULONG kLayout = 1;
 
 std::string SegmentFile(const std::string& base) {
   return "/dev/shm/" + base + "-" + std::to_string(geteuid()) + "-" + SessionName();
@@ -221,10 +223,10 @@ TEST(Segments, OneOfManySimultaneousOpenersCreatesEach) {
       if (!WaitFor([start] { return start->go.load(); })) return 2;
       uint64_t created = 0, wrong = 0;
       for (int s = 0; s < kSegments; ++s) {
-        bool isNew = false;
+        BOOL isNew = FALSE;
         std::string name = "race" + std::to_string(s);
-        auto* counter =
-            static_cast<Counter*>(OpenSegment(name.c_str(), sizeof(Counter), InitCounter, &isNew));
+        auto* counter = static_cast<Counter*>(
+            PmOpenSessionSegment(name.c_str(), sizeof(Counter), kLayout, InitCounter, &isNew));
         if (!counter) return 3;
         created |= uint64_t{isNew} << s;
         if (counter->initialised.load() != 1 || counter->magic != 0xC0FFEE) ++wrong;
@@ -246,8 +248,9 @@ TEST(Segments, OneOfManySimultaneousOpenersCreatesEach) {
   }
   EXPECT_EQ(creators, std::vector<int>(kSegments, 1));
   munmap(shared, sizeof(StartLine));
-  bool created = true;
-  auto* counter = static_cast<Counter*>(OpenSegment("race0", sizeof(Counter), InitCounter, &created));
+  BOOL created = TRUE;
+  auto* counter =
+      static_cast<Counter*>(PmOpenSessionSegment("race0", sizeof(Counter), kLayout, InitCounter, &created));
   ASSERT_NE(counter, nullptr);
   EXPECT_FALSE(created);
   EXPECT_EQ(counter->initialised.load(), 1u);
@@ -267,7 +270,7 @@ Child StartCreator(const char* name, void (*firstStep)(void*)) {
   return Child([name, firstStep](Channel& channel) {
     gCreatorChannel = &channel;
     gFirstStep = firstStep;
-    return OpenSegment(name, sizeof(Counter), InitHalfway, nullptr) ? 0 : 1;
+    return PmOpenSessionSegment(name, sizeof(Counter), kLayout, InitHalfway, nullptr) ? 0 : 1;
   });
 }
 
@@ -277,8 +280,9 @@ TEST(Segments, AnOpenerArrivingDuringInitialisationWaitsForIt) {
   ASSERT_EQ(creator.Receive(), 1u);
   Child opener([](Channel& channel) {
     channel.Send(0);
-    bool created = false;
-    auto* counter = static_cast<Counter*>(OpenSegment("slow", sizeof(Counter), InitCounter, &created));
+    BOOL created = FALSE;
+    auto* counter =
+        static_cast<Counter*>(PmOpenSessionSegment("slow", sizeof(Counter), kLayout, InitCounter, &created));
     if (!counter) return 3;
     channel.Send(created);
     channel.Send(counter->initialised.load());
@@ -297,36 +301,40 @@ TEST(Segments, ACreatorThatDiesWhileInitialisingLeavesTheWorkToTheNext) {
   Child creator = StartCreator("halfmade", [](void* data) { new (data) Counter{1, 0xDEAD}; });
   ASSERT_EQ(creator.Receive(), 1u);
   creator.Kill();
-  bool created = false;
-  auto* counter = static_cast<Counter*>(OpenSegment("halfmade", sizeof(Counter), InitCounter, &created));
+  BOOL created = FALSE;
+  auto* counter = static_cast<Counter*>(
+      PmOpenSessionSegment("halfmade", sizeof(Counter), kLayout, InitCounter, &created));
   ASSERT_NE(counter, nullptr);
   EXPECT_TRUE(created);
   EXPECT_EQ(counter->initialised.load(), 1u) << "started over from zeros, not from the dead creator's state";
   EXPECT_EQ(counter->magic, 0xC0FFEEu);
 }
 
-TEST(Segments, RefuseBadNamesAndAnotherSize) {
+TEST(Segments, RefuseBadNamesAndAnotherSizeOrLayout) {
   ScopedSession session(CurrentTestName());
   for (const char* name : {static_cast<const char*>(nullptr), "", "Upper", "has-dash", "a/b",
                            "a_name_that_is_longer_than_32_chars"}) {
-    EXPECT_EQ(OpenSegment(name, 64, nullptr, nullptr), nullptr) << (name ? name : "(null)");
+    EXPECT_EQ(PmOpenSessionSegment(name, 64, kLayout, nullptr, nullptr), nullptr) << (name ? name : "(null)");
   }
-  EXPECT_EQ(OpenSegment("zero", 0, nullptr, nullptr), nullptr);
+  EXPECT_EQ(PmOpenSessionSegment("zero", 0, kLayout, nullptr, nullptr), nullptr);
   // Made by another process with one size, asked for with another.
-  Child maker([](Channel&) { return OpenSegment("sized", 64, nullptr, nullptr) ? 0 : 1; });
+  Child maker([](Channel&) { return PmOpenSessionSegment("sized", 64, kLayout, nullptr, nullptr) ? 0 : 1; });
   ASSERT_EQ(maker.Join(), 0);
-  EXPECT_EQ(OpenSegment("sized", 128, nullptr, nullptr), nullptr);
-  bool created = true;
-  EXPECT_NE(OpenSegment("sized", 64, nullptr, &created), nullptr);
+  EXPECT_EQ(PmOpenSessionSegment("sized", 128, kLayout, nullptr, nullptr), nullptr);
+  EXPECT_EQ(PmOpenSessionSegment("sized", 64, kLayout + 1, nullptr, nullptr), nullptr);
+  BOOL created = TRUE;
+  EXPECT_NE(PmOpenSessionSegment("sized", 64, kLayout, nullptr, &created), nullptr);
   EXPECT_FALSE(created);
-  EXPECT_EQ(OpenSegment("sized", 128, nullptr, nullptr), nullptr);
+  // And by this process once it has the segment mapped.
+  EXPECT_EQ(PmOpenSessionSegment("sized", 128, kLayout, nullptr, nullptr), nullptr);
+  EXPECT_EQ(PmOpenSessionSegment("sized", 64, kLayout + 1, nullptr, nullptr), nullptr);
 }
 
 TEST(Segments, AreTheOwnersAlone) {
   ScopedSession session(CurrentTestName());
   mode_t old = umask(0);
   ASSERT_NE(Platform(), nullptr);
-  ASSERT_NE(OpenSegment("modes", 8, nullptr, nullptr), nullptr);
+  ASSERT_NE(PmOpenSessionSegment("modes", 8, kLayout, nullptr, nullptr), nullptr);
   umask(old);
   for (const char* base : {"pm", "modes"}) {
     struct stat st;
@@ -373,8 +381,8 @@ TEST(Segments, RemovingTheSessionUnlinksEverySegmentOfItAndNoOther) {
   const std::string outer = SegmentFile("pm");
   ScopedSession session(CurrentTestName());
   ASSERT_NE(Platform(), nullptr);
-  ASSERT_NE(OpenSegment("mine", 8, nullptr, nullptr), nullptr);
-  Child other([](Channel&) { return OpenSegment("theirs", 8, nullptr, nullptr) ? 0 : 1; });
+  ASSERT_NE(PmOpenSessionSegment("mine", 8, kLayout, nullptr, nullptr), nullptr);
+  Child other([](Channel&) { return PmOpenSessionSegment("theirs", 8, kLayout, nullptr, nullptr) ? 0 : 1; });
   ASSERT_EQ(other.Join(), 0);
   for (const char* base : {"pm", "mine", "theirs"}) EXPECT_TRUE(Exists(SegmentFile(base))) << base;
   PmTestRemoveSession();

@@ -1,13 +1,12 @@
-// Internals of the entry field and the dialog manager: the entry field's editing model and its
-// layout, the dialog template builder shared by WinLoadDlg and WinMessageBox.
+// Internals of the entry field: its editing model, its layout and its state, and the text in
+// characters it edits.
 #pragma once
 
-#include <pm/pmdlg.h>
 #include <pm/pmentry.h>
-#include <pm/pmres.h>
 #include <pm/pmwin.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,21 +17,6 @@ struct Font;
 }
 
 namespace pm::win {
-
-// Registers the entry field and the dialog classes (once per process, from the standard classes).
-void RegisterEntryDialogClasses(HAB hab);
-void RegisterEntryFieldClass(HAB hab);
-
-inline constexpr const char* kEntryFieldClass = "#6";
-
-// The font a window draws with: its own or inherited presentation parameter, "" for the default.
-std::string WindowFontName(HWND hwnd);
-
-// ---- Text in characters --------------------------------------------------------------------------
-
-std::u32string DecodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD
-std::string EncodeUtf8(std::u32string_view text);
-void AppendUtf8(std::string* out, char32_t c);
 
 // ---- The entry field's editing model ---------------------------------------------------------------
 
@@ -93,6 +77,10 @@ class TextMetrics {
 
 // ---- The entry field window -----------------------------------------------------------------------
 
+// The clipboard as the entry field uses it: its text, or nothing when it holds none.
+std::optional<std::string> EntryClipboardText(HWND hwnd);
+bool EntryClipboardSetText(HWND hwnd, const std::string& utf8);
+
 inline constexpr LONG kEntryMargin = 3;
 
 // The state of one entry field, hung on a window word from WM_CREATE to WM_DESTROY.
@@ -123,35 +111,5 @@ bool ScrollToCaret(HWND hwnd, EntryField& f);
 size_t EntryPositionAt(HWND hwnd, EntryField& f, LONG x);
 size_t EntryCharAt(HWND hwnd, EntryField& f, LONG x);
 void PaintEntryField(HWND hwnd, EntryField& f);
-
-// ---- Dialogs ------------------------------------------------------------------------------------------
-
-// Dialog units in pixels for a font: x units are a quarter of the average character width,
-// y units an eighth of the line height.
-POINTL DialogUnitsToPixels(const std::string& fontNameSize, LONG x, LONG y);
-
-// A dialog is built in steps: its frame (hidden), its size, its items, then StartDialog, which hands
-// it to its procedure with WM_INITDLG and shows it when asked.
-HWND CreateDialogFrame(HWND hwndParent, HWND hwndOwner, const ResDialogItem& frame, HMODULE hmod,
-                       ULONG idResources);
-// Sizes the frame so that its inside is cx by cy; `clientOrigin` is where that inside starts.
-void SizeDialogForClient(HWND dialog, LONG x, LONG y, LONG cx, LONG cy, POINTL* clientOrigin);
-HWND CreateDialogItem(HWND dialog, const ResDialogItem& item, const RECTL& rect, PVOID ctlData);
-// `focus` is the item to focus first; NULLHANDLE: the first tab stop.
-HWND StartDialog(HWND dialog, PFNWP proc, PVOID createParams, bool show, HWND focus = NULLHANDLE);
-// The whole of it from a template in dialog units.
-HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& tmpl, PFNWP proc,
-                              HMODULE hmod, PVOID createParams);
-
-// Whether hwnd was made by the dialog manager (and is not yet destroyed).
-bool IsDialog(HWND hwnd);
-
-// The item that gets the focus when the dialog gets it: the first tab stop that can take the focus.
-HWND FirstFocusItem(HWND dialog);
-// Gives an item the focus as the keyboard does: an entry field has its whole text selected.
-void FocusDialogItem(HWND item);
-
-// The message box's own window class.
-void RegisterMessageBoxClasses(HAB hab);
 
 }  // namespace pm::win

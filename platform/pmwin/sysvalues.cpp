@@ -1,0 +1,47 @@
+// System values and the alarm: what the desktop tells every window about itself, and its sound.
+#include "pmwin/win.h"
+
+LONG WinQuerySysValue(HWND, LONG iSysValue) {
+  pm::display::Driver* d = pm::display::Current();
+  SIZEL screen = d ? d->ScreenSize() : SIZEL{1024, 768};
+  switch (iSysValue) {
+    case SV_CXSCREEN: return screen.cx;
+    case SV_CYSCREEN: return screen.cy;
+    case SV_CXFULLSCREEN: return screen.cx;
+    case SV_CYFULLSCREEN: return screen.cy - 20;
+    case SV_DBLCLKTIME: return 500;
+    case SV_CXDBLCLK:
+    case SV_CYDBLCLK: return 4;
+    case SV_CXBORDER:
+    case SV_CYBORDER: return 1;
+    case SV_CXSIZEBORDER:
+    case SV_CYSIZEBORDER: return 4;
+    case SV_CXDLGFRAME:
+    case SV_CYDLGFRAME: return 3;
+    case SV_CYTITLEBAR: return 20;
+    case SV_CXMINMAXBUTTON: return 20;
+    case SV_CYMINMAXBUTTON: return 18;
+    case SV_CYMENU: return 20;
+    case SV_CXICON:
+    case SV_CYICON:
+    case SV_CXPOINTER:
+    case SV_CYPOINTER: return 32;
+    case SV_CXMINTRACK: return 80;
+    case SV_CYMINTRACK: return 30;
+    case SV_CXMAXTRACK: return screen.cx + 8;
+    case SV_CYMAXTRACK: return screen.cy + 8;
+    case SV_CXVSCROLL:
+    case SV_CYHSCROLL: return 16;
+    case SV_CURSORRATE: return 500;
+    case SV_ALARM: return TRUE;
+    default: return 0;
+  }
+}
+
+BOOL WinAlarm(HWND, ULONG rgfType) {
+  pthread_testcancel();
+  pm::display::Driver* d = pm::display::Current();
+  if (!d || rgfType > WA_ERROR) return FALSE;
+  d->Alarm(rgfType);
+  return TRUE;
+}

@@ -1,0 +1,20 @@
+// The program's shared state and its values at start.
+#include "globals.h"
+
+SETTINGS settings = kDefaultSettings;
+HWND hwndSysMenu = NULLHANDLE;
+HWND hwndContextMenu = NULLHANDLE;
+HWND hwndDIL = NULLHANDLE;
+TID tidEvaluation = 0;
+BOOL fBusy = FALSE;
+std::atomic<BOOL> resultshowed{FALSE};
+BOOL MN_PASTE_ON = TRUE;
+
+void ResetProgramState() {
+  settings = kDefaultSettings;
+  hwndSysMenu = hwndContextMenu = hwndDIL = NULLHANDLE;
+  tidEvaluation = 0;
+  fBusy = FALSE;
+  resultshowed = FALSE;
+  MN_PASTE_ON = TRUE;
+}
