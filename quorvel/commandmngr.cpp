@@ -1,16 +1,23 @@
 // The command dispatcher: every WM_COMMAND of the client, acted on by its source and id.
 #include "calcthread.h"
 #include "clipboard.h"
+#include "formulas.h"
 #include "globals.h"
 #include "interaction.h"
 #include "productinfo.h"
 #include "quorvel.h"
 #include "settings.h"
+#include "settingswindow.h"
+
+#include <optional>
 
 namespace {
 
 // The start record's length: its fields up to the object buffer count, those not set being zero.
 constexpr USHORT kStartDataLength = 60;
+
+// The record as it was when the notebook was opened, to tell which values the notebook changed.
+std::optional<SETTINGS> settingsSnapshot;
 
 // Another copy of this program: an independent process with this one's environment, which numbers
 // itself.
@@ -54,9 +61,33 @@ void StopCalculation(HWND client) {
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(client, ID_INFIELD));
 }
 
+void OpenSettings(HWND client) {
+  settingsSnapshot = settings;
+  SettingsWindow(FrameOf(client));
+}
+
+// The history is lost only when its sizes changed. The resume key is chosen or removed by the
+// resume-key dialog, which applying does not open yet.
+void ApplySettings(HWND client) {
+  if (settingsSnapshot && (settingsSnapshot->bufferElements != settings.bufferElements ||
+                           settingsSnapshot->maxChars != settings.maxChars)) {
+    DestroyFormulasBuffer();
+    InitFormulasBuffer();
+    WinSendMsg(WinWindowFromID(client, ID_INFIELD), EM_SETTEXTLIMIT, MPFROMLONG(settings.maxChars), 0);
+  }
+  SWP swp{};
+  WinQueryWindowPos(client, &swp);
+  WinSendMsg(client, WM_SIZE, MPFROM2SHORT(swp.cx, swp.cy), MPFROM2SHORT(swp.cx, swp.cy));
+  WinShowWindow(WinWindowFromID(client, ID_INFIELDBUTTON), settings.clipboardButtons);
+  WinShowWindow(WinWindowFromID(client, ID_OUTFIELDBUTTON), settings.clipboardButtons);
+  WinShowWindow(hwndDIL, settings.dynamicInfoLine);
+  settingsSnapshot.reset();
+}
+
 void OnMenuCommand(HWND client, USHORT id) {
   switch (id) {
     case IDM_PROGRAM: StartAnotherCopy(); break;
+    case IDM_SETTINGS: OpenSettings(client); break;
     case IDM_PRODUCTINFO: ShowProductInfo(client); break;
     case IDM_COPYRESULT: CopyAndMinimize(client); break;
     case IDM_PASTESOURCE: PasteSource(client); break;
@@ -74,6 +105,7 @@ void OnPushButton(HWND client, USHORT id) {
 void OnAccelerator(HWND client, USHORT id) {
   switch (id) {
     case IDK_STOP: StopCalculation(client); break;
+    case IDK_APPLY: ApplySettings(client); break;
   }
 }
 

@@ -39,7 +39,7 @@ std::vector<TaskEntry> ReadTaskList(HAB hab) {
   count = WinQuerySwitchList(hab, list, size);
   for (ULONG i = 0; i < count; ++i) {
     const SWCNTRL& entry = list->aswentry[i].swctl;
-    tasks.push_back({std::string(entry.szSwtitle), (entry.uchVisibility & SWL_INVISIBLE) == 0});
+    tasks.push_back({std::string(entry.szSwtitle), (entry.uchVisibility & SWL_INVISIBLE) == 0, entry.hwnd});
   }
   DosFreeMem(block);
   return tasks;

@@ -10,6 +10,7 @@
 struct TaskEntry {
   std::string title;
   bool visible;
+  HWND hwnd = NULLHANDLE;  // the entry's window
 };
 
 struct InstanceTitle {
@@ -20,5 +21,5 @@ struct InstanceTitle {
 // Each candidate is compared whole and case-sensitively; entries marked invisible never count.
 InstanceTitle ChooseInstanceTitle(const std::string& appName, const std::vector<TaskEntry>& tasks);
 
-// The session's task list as (title, visible) pairs, read from the switch list.
+// The session's task list, read from the switch list.
 std::vector<TaskEntry> ReadTaskList(HAB hab);

@@ -7,6 +7,7 @@
 #include <pm/pmres.h>
 
 #include <string>
+#include <vector>
 
 // ---- Resources of the program's own module -------------------------------------------------------
 #define IDS_APPNAME 1000      // "Quorvel": title base and profile application name
@@ -23,6 +24,20 @@
 #define IDD_PRODUCTINFO 19   // the product-information dialog
 #define IDC_PI_VERSION 1     // its front-end version text
 #define IDC_PI_EXPVERSION 2  // its evaluator version text
+#define IDD_SETTINGS1 20     // the settings notebook's pages: "Defaults", "Memory", "Extra"
+#define IDD_SETTINGS2 21
+#define IDD_SETTINGS3 22
+#define IDC_SOUND 10  // the pages' controls, one per settings field
+#define IDC_SELECTALL 11
+#define IDC_AUTOMINIMIZE 12
+#define IDC_CLIPBOARDBUTTONS 13
+#define IDC_DYNAMICINFOLINE 14
+#define IDC_MAXCHARS 15
+#define IDC_BUFFERELEMENTS 16
+#define IDC_DECIMALPOINTS 17
+#define IDC_PRIORITYLEVEL 18
+#define IDC_UNDO DID_CANCEL  // every page's "~Undo", also what Esc in a page gives
+#define ID_SETTINGSFRAME 8
 
 // ---- Child windows -------------------------------------------------------------------------------
 #define ID_INFIELD 1
@@ -96,7 +111,10 @@ extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
 MRESULT EXPENTRY EntryFieldUserWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY SysMenuWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void CommandMngr(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY DialogWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ControlMngr(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The program's resources, registered under the module name "quorvel" before the first window.
 void RegisterQuorvelResources();
+// Dialogs 20, 21 and 22, the settings notebook's pages.
+std::vector<ResDialog> SettingsDialogs();

@@ -285,7 +285,8 @@ PmResources Build() {
   };
   r.menus = {MainMenu()};
   r.accelTables = {{ID_RESOURCE, {{AF_VIRTUALKEY, VK_ESC, IDK_STOP}}}};
-  r.dialogs = {ProductInfoDialog()};
+  r.dialogs = SettingsDialogs();
+  r.dialogs.push_back(ProductInfoDialog());
   r.pointers = {
       {ID_RESOURCE, kHotSpot, kHotSpot, Rows(kSummationIcon)},
       {IDP_COPY, kHotSpot, kHotSpot, Rows(kCopyIcon)},

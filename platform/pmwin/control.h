@@ -55,6 +55,9 @@ MRESULT EXPENTRY ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // static.cpp
 MRESULT EXPENTRY EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);      // entryfield.cpp
 MRESULT EXPENTRY MessageBoxBodyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // msgbox.cpp
+MRESULT EXPENTRY SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);      // spinbutton.cpp
+MRESULT EXPENTRY SliderWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // slider.cpp
+MRESULT EXPENTRY NotebookWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);        // notebook.cpp
 namespace menu {
 MRESULT EXPENTRY MenuWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // menu.cpp
 }  // namespace menu

@@ -193,7 +193,8 @@ HWND CreateDialogFromTemplate(HWND hwndParent, HWND hwndOwner, const ResDialog& 
     POINTL p = DialogUnitsToPixels(font, item.x, item.y);
     POINTL s = DialogUnitsToPixels(font, item.cx, item.cy);
     RECTL rect{origin.x + p.x, origin.y + p.y, origin.x + p.x + s.x, origin.y + p.y + s.y};
-    CreateDialogItem(dialog, item, rect, nullptr);
+    std::vector<BYTE> ctlData = item.ctlData;  // WinCreateWindow takes its creation data writable
+    CreateDialogItem(dialog, item, rect, ctlData.empty() ? nullptr : ctlData.data());
   }
   return StartDialog(dialog, proc, createParams, tmpl.frame.style & WS_VISIBLE);
 }

@@ -32,5 +32,7 @@ bool IsDialog(HWND hwnd);
 
 // The item that gets the focus when the dialog gets it: the first tab stop that can take the focus.
 HWND FirstFocusItem(HWND dialog);
+// Gives an item the focus as the keyboard does: an entry field has its whole text selected.
+void FocusDialogItem(HWND item);
 
 }  // namespace pm::win

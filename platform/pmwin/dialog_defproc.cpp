@@ -69,12 +69,6 @@ HWND NextFocusable(HWND dialog, HWND from, ULONG code) {
   return NULLHANDLE;
 }
 
-// An entry field reached with the keyboard has its whole text selected.
-void FocusItem(HWND item) {
-  WinSetFocus(HWND_DESKTOP, item);
-  if (DlgCode(item) & DLGC_ENTRYFIELD) WinSendMsg(item, EM_SETSEL, MPFROM2SHORT(0, 0xFFFF), MPVOID);
-}
-
 // ---- Keys ----------------------------------------------------------------------------------------------
 
 bool PressEnter(HWND dialog) {
@@ -102,10 +96,29 @@ bool MoveFocus(HWND dialog, ULONG code) {
   if (inGroup && !from) return false;
   HWND next = NextFocusable(dialog, from, code);
   if (!next) return false;
-  FocusItem(next);
+  FocusDialogItem(next);
   // An automatic radio button is checked by moving onto it.
   if (inGroup && (DlgCode(next) & DLGC_RADIOBUTTON)) WinSendMsg(next, BM_CLICK, MPFROMLONG(TRUE), MPVOID);
   return true;
+}
+
+// Tab going round past the last item (or back before the first) of a dialog inside a window, such
+// as a notebook's page, is offered to the dialog's owner first; true when the owner took it.
+bool TabLeavesChildDialog(HWND dialog, ULONG code, MPARAM mp1, MPARAM mp2) {
+  HWND owner = WinQueryWindow(dialog, QW_OWNER);
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (!owner || WinQueryWindow(dialog, QW_PARENT) == HWND_DESKTOP || !focus || !WinIsChild(focus, dialog)) {
+    return false;
+  }
+  HWND next = NextFocusable(dialog, focus, code);
+  std::vector<Item> items = Items(dialog);
+  int at = IndexOf(dialog, items, focus), to = IndexOf(dialog, items, next);
+  bool wraps = !next || (code == EDI_NEXTTABITEM ? to <= at : to >= at);
+  return wraps && WinSendMsg(owner, WM_CHAR, mp1, mp2);
+}
+
+bool MoveTab(HWND dialog, ULONG code, MPARAM mp1, MPARAM mp2) {
+  return TabLeavesChildDialog(dialog, code, mp1, mp2) || MoveFocus(dialog, code);
 }
 
 // A button whose mnemonic matches is pressed (a check box or radio button also takes the focus); a
@@ -118,10 +131,10 @@ bool PressMnemonic(HWND dialog, ULONG character) {
                    ((code & DLGC_STATIC) && MatchesMnemonic(item.hwnd, character));
     if (!matches) continue;
     if (code & DLGC_STATIC) {
-      if (HWND next = NextFocusable(dialog, item.hwnd, EDI_NEXTTABITEM)) FocusItem(next);
+      if (HWND next = NextFocusable(dialog, item.hwnd, EDI_NEXTTABITEM)) FocusDialogItem(next);
       return true;
     }
-    if (!(code & DLGC_PUSHBUTTON)) FocusItem(item.hwnd);
+    if (!(code & DLGC_PUSHBUTTON)) FocusDialogItem(item.hwnd);
     WinSendMsg(item.hwnd, BM_CLICK, MPFROMLONG(TRUE), MPVOID);
     return true;
   }
@@ -135,10 +148,10 @@ bool OnDialogChar(HWND dialog, MPARAM mp1, MPARAM mp2) {
   if (fs & KC_VIRTUALKEY) {
     switch (SHORT2FROMMP(mp2)) {
       case VK_TAB:
-        if (shift == 0) return MoveFocus(dialog, EDI_NEXTTABITEM);
-        if (shift == KC_SHIFT) return MoveFocus(dialog, EDI_PREVTABITEM);
+        if (shift == 0) return MoveTab(dialog, EDI_NEXTTABITEM, mp1, mp2);
+        if (shift == KC_SHIFT) return MoveTab(dialog, EDI_PREVTABITEM, mp1, mp2);
         return false;
-      case VK_BACKTAB: return (shift & ~KC_SHIFT) == 0 && MoveFocus(dialog, EDI_PREVTABITEM);
+      case VK_BACKTAB: return (shift & ~KC_SHIFT) == 0 && MoveTab(dialog, EDI_PREVTABITEM, mp1, mp2);
       case VK_LEFT:
       case VK_UP: return shift == 0 && MoveFocus(dialog, EDI_PREVGROUPITEM);
       case VK_RIGHT:
@@ -171,6 +184,11 @@ MRESULT CallFrameProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 }  // namespace
+
+void FocusDialogItem(HWND item) {
+  WinSetFocus(HWND_DESKTOP, item);
+  if (DlgCode(item) & DLGC_ENTRYFIELD) WinSendMsg(item, EM_SETSEL, MPFROM2SHORT(0, 0xFFFF), MPVOID);
+}
 
 HWND FirstFocusItem(HWND dialog) {
   HWND first = NULLHANDLE;

@@ -202,6 +202,9 @@ Result OnTranslateAccel(HWND frame, PQMSG q) {
   if (q->msg != WM_CHAR) return std::nullopt;
   FrameData* data = DataOf(frame);
   if (data && TranslateFrameAccel(frame, data, q)) return MRFROMLONG(TRUE);
+  // The system keys belong to the window the user sees as one: a frame inside another window, such
+  // as a dialog on a notebook's page, leaves them to the frame it lies in.
+  if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP) return std::nullopt;
   if (TranslateFrameKey(frame, q)) return MRFROMLONG(TRUE);
   return std::nullopt;
 }

@@ -320,7 +320,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   PlaceBox(dialog, hwndOwner);
 
   ResDialogItem body{
-      kMessageBoxBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0};
+      kMessageBoxBodyClass, 0xFFFF, text, static_cast<ULONG>(WS_VISIBLE | icon), 0, 0, 0, 0, {}, 0, {}};
   LONG bodyTop = origin.y + cy - kMargin;
   CreateDialogItem(dialog, body,
                    RECTL{origin.x + kMargin, bodyTop - bodyHeight, origin.x + cx - kMargin, bodyTop},
@@ -333,7 +333,7 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? WS_GROUP : 0) |
                   (i == defaultIndex ? BS_DEFAULT : 0) |
                   (b.id == MBID_HELP ? BS_HELP | BS_NOPOINTERFOCUS : 0);
-    ResDialogItem item{WC_BUTTON, b.id, b.label, style, 0, 0, 0, 0, {}, 0};
+    ResDialogItem item{WC_BUTTON, b.id, b.label, style, 0, 0, 0, 0, {}, 0, {}};
     RECTL rect{x, origin.y + kMargin, x + buttonWidth, origin.y + kMargin + buttonHeight};
     HWND button = CreateDialogItem(dialog, item, rect, nullptr);
     if (i == defaultIndex) focus = button;

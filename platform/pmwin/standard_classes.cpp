@@ -11,6 +11,9 @@
 #include "pmwin/control.h"
 
 #include <pm/pmframe.h>
+#include <pm/pmnotebook.h>
+#include <pm/pmslider.h>
+#include <pm/pmspin.h>
 
 #include "pmwin/win.h"
 
@@ -40,6 +43,9 @@ const StandardClass kStandardClasses[] = {
     {kDialogFrameClass, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData,
      display::SurfaceKind::Dialog},
     {kMessageBoxBodyClass, MessageBoxBodyWindowProc, CS_SIZEREDRAW, 0},
+    {WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_SLIDER, SliderWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_NOTEBOOK, NotebookWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
 };
 
 }  // namespace

@@ -13,3 +13,6 @@
 #include <pm/pmframe.h>
 #include <pm/pmentry.h>
 #include <pm/pmdlg.h>
+#include <pm/pmspin.h>
+#include <pm/pmslider.h>
+#include <pm/pmnotebook.h>

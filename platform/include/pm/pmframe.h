@@ -14,6 +14,9 @@
 #define WC_LISTBOX "#7"
 #define WC_SCROLLBAR "#8"
 #define WC_TITLEBAR "#9"
+#define WC_SPINBUTTON "#32"  // <pm/pmspin.h>
+#define WC_SLIDER "#38"      // <pm/pmslider.h>
+#define WC_NOTEBOOK "#40"    // <pm/pmnotebook.h>
 
 // ---- Frame creation flags -----------------------------------------------------------------------
 #define FCF_TITLEBAR 0x00000001UL

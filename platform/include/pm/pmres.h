@@ -62,7 +62,13 @@ struct ResDialogItem {
   ULONG style = 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   std::vector<ResPresParam> presParams;
-  ULONG frameFlags = 0;  // FCF_* for a frame
+  ULONG frameFlags = 0;       // FCF_* for a frame
+  std::vector<BYTE> ctlData;  // the control's creation data (a slider's SLDCDATA ...), as bytes
+  template <class T>
+  static std::vector<BYTE> CtlData(const T& data) {
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&data);
+    return std::vector<BYTE>(bytes, bytes + sizeof data);
+  }
 };
 
 struct ResDialog {

@@ -30,7 +30,7 @@
 #define WM_SYSCOLORCHANGE 0x002B
 #define WM_PRESPARAMCHANGED 0x002F
 #define WM_CONTROL 0x0030
-#define WM_VSCROLL 0x0031
+#define WM_VSCROLL 0x0031  // mp2 high word: SB_LINEUP or SB_LINEDOWN (also the mouse wheel)
 #define WM_HSCROLL 0x0032
 #define WM_INITMENU 0x0033
 #define WM_MENUSELECT 0x0034
@@ -82,6 +82,12 @@
 
 #define WM_MOUSEFIRST WM_MOUSEMOVE
 #define WM_MOUSELAST WM_BUTTON3DBLCLK
+
+// ---- Scroll commands (WM_VSCROLL and WM_HSCROLL mp2 high word) -------------
+#define SB_LINEUP 1
+#define SB_LINEDOWN 2
+#define SB_LINELEFT 1
+#define SB_LINERIGHT 2
 
 // ---- Command sources (WM_COMMAND mp2 low word) -----------------------------
 #define CMDSRC_PUSHBUTTON 1

@@ -18,7 +18,7 @@ constexpr ULONG kEntry = 10, kLabel = 11, kCheck = 12, kRadio1 = 13, kRadio2 = 1
 
 ResDialogItem Item(const char* cls, ULONG id, const char* text, ULONG style, LONG x, LONG y, LONG cx,
                    LONG cy) {
-  return ResDialogItem{cls, id, text, static_cast<ULONG>(WS_VISIBLE | style), x, y, cx, cy, {}, 0};
+  return ResDialogItem{cls, id, text, static_cast<ULONG>(WS_VISIBLE | style), x, y, cx, cy, {}, 0, {}};
 }
 
 const PmResources& DialogResources() {
@@ -27,7 +27,7 @@ const PmResources& DialogResources() {
     ResDialog d;
     d.id = kDialogId;
     d.frame =
-        ResDialogItem{WC_FRAME, kDialogId, "Test dialog", FS_DLGBORDER, 10, 10, 160, 90, {}, FCF_TITLEBAR};
+        ResDialogItem{WC_FRAME, kDialogId, "Test dialog", FS_DLGBORDER, 10, 10, 160, 90, {}, FCF_TITLEBAR, {}};
     d.items = {
         Item(WC_STATIC, kLabel, "~Name", SS_TEXT | WS_GROUP | WS_TABSTOP, 5, 70, 30, 10),
         Item(WC_ENTRYFIELD, kEntry, "", ES_MARGIN | WS_TABSTOP, 40, 70, 100, 10),

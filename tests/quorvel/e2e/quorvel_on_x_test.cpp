@@ -691,3 +691,45 @@ INSTANTIATE_TEST_SUITE_P(Displays, QuorvelWithoutDisplay,
                          [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// The settings notebook as a user reaches it: from the system menu by its mnemonic, to the "Memory"
+// page with Alt+PgDn, into "max chars:" with Tab; Alt+F4 closes it, which stores and applies.
+TEST_F(QuorvelOnX, MaxCharsSetInTheSettingsNotebookLimitsTheInputAndIsStored) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Click(app.window, kBorder + kTitleBar / 2, kBorder + kTitleBar / 2));
+  ASSERT_FALSE(WaitForOneOtherWindow(app).empty()) << "the system menu did not open";
+  ASSERT_TRUE(Keys({"s"}));
+  std::string notebook;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(notebook = WindowOf("Quorvel - Settings", app.pid)).empty(); }))
+      << "no window titled \"Quorvel - Settings\" appeared";
+  ASSERT_TRUE(xtest::Eventually([&] {
+    return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(notebook);
+  })) << "the notebook did not get the focus";
+
+  ASSERT_TRUE(Keys({"alt+Next", "Tab"}));
+  ASSERT_TRUE(Type("10"));
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel - Settings", app.pid).empty(); }))
+      << "the notebook stayed open";
+
+  ASSERT_TRUE(Click(app.window, kBorder + kMargin + kButton + 30, kBorder + kTitleBar + kMargin + 10));
+  ASSERT_TRUE(Type("123456789012"));
+  ASSERT_TRUE(Keys({"Home", "shift+End", "ctrl+Insert"}));
+  std::string last;
+  EXPECT_TRUE(xtest::Eventually([&] { return (last = Clipboard()) == "1234567890"; }))
+      << "the input field holds \"" << last << "\"";
+
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  int status = 0;
+  ASSERT_TRUE(xtest::Eventually([&] { return waitpid(app.pid, &status, WNOHANG) == app.pid; }))
+      << "the program did not end";
+  UseProfile(profile);
+  SETTINGS stored{};
+  ULONG size = sizeof stored;
+  ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, "Quorvel", "Settings", &stored, &size));
+  EXPECT_EQ(size, sizeof(SETTINGS));
+  EXPECT_EQ(stored.maxChars, 10);
+  EXPECT_EQ(stored.bufferElements, kDefaultSettings.bufferElements);
+}
