@@ -123,7 +123,7 @@ size_t Prefix(std::string_view text, size_t maxBytes) {
 size_t CopyPrefix(std::string_view text, char* out, size_t capacity) {
   if (!out || capacity == 0) return 0;
   size_t n = Prefix(text, capacity - 1);
-  std::memmove(out, text.data(), n);
+  if (n > 0) std::memmove(out, text.data(), n);  // an empty view may have no data at all
   out[n] = '\0';
   return n;
 }
