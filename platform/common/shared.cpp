@@ -35,13 +35,16 @@ static_assert(sizeof(SegmentHeader) <= kHeaderSize);
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "atomics in shared memory must be address-free");
 
 // The segments this process has mapped. They stay mapped until the process ends, so pointers into
-// them never dangle.
+// them never dangle. The descriptor stays open too: it carries the mark that this process uses the
+// segment (see MarkInUse).
 struct Mapping {
   char name[256];
   char base[kMaxBaseName + 1];
   void* data;
   size_t size;
   uint32_t layout;
+  int fd;     // -1 for a private mapping
+  pid_t pid;  // a child forked without exec shares the descriptor, and with it the parent's mark
 };
 constexpr size_t kMaxMappings = 32;
 struct Mappings {
@@ -111,7 +114,8 @@ Mapping* FindMapping(const std::string& name) {
   return nullptr;
 }
 
-bool RememberMapping(const std::string& name, const char* base, void* data, size_t size, uint32_t layout) {
+bool RememberMapping(const std::string& name, const char* base, void* data, size_t size, uint32_t layout,
+                     int fd) {
   if (gMappings.count == kMaxMappings) return false;
   Mapping& m = gMappings.table[gMappings.count++];
   snprintf(m.name, sizeof m.name, "%s", name.c_str());
@@ -119,6 +123,8 @@ bool RememberMapping(const std::string& name, const char* base, void* data, size
   m.data = data;
   m.size = size;
   m.layout = layout;
+  m.fd = fd;
+  m.pid = getpid();
   return true;
 }
 
@@ -131,16 +137,50 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
 };
 
+// Every process that maps a segment holds a read lock on its first byte for as long as it lives (an
+// open-file-description lock, which the kernel drops when the process ends, however it ends). A
+// process that can take the write lock there knows that nobody else uses the segment.
+bool SetUseLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool MarkInUse(int fd) {
+  return SetUseLock(fd, F_RDLCK);
+}
+
+bool NobodyElseUses(int fd) {
+  if (!SetUseLock(fd, F_WRLCK)) return false;
+  SetUseLock(fd, F_RDLCK);
+  return true;
+}
+
+// True while the name still leads to the segment open on fd (not unlinked or replaced since).
+bool NamesThisSegment(const std::string& name, int fd) {
+  struct stat named, held;
+  return stat(("/dev/shm" + name).c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_ino == held.st_ino &&
+         named.st_dev == held.st_dev;
+}
+
 class FileLock {
  public:
-  explicit FileLock(int fd) : fd_(fd) {
+  explicit FileLock(int fd, int how = LOCK_EX) : fd_(fd) {
     int rc;
-    do rc = flock(fd_, LOCK_EX);
+    do rc = flock(fd_, how);
     while (rc != 0 && errno == EINTR);
     owned_ = rc == 0;
   }
@@ -156,7 +196,7 @@ class FileLock {
   bool owned_;
 };
 
-enum class MapResult { kMapped, kSetAside, kUnavailable };
+enum class MapResult { kMapped, kSetAside, kUnavailable };  // kSetAside: try the name again
 
 void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)) {
   auto* header = static_cast<SegmentHeader*>(segment);
@@ -174,11 +214,7 @@ void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)
 // processes that have it mapped keep their mapping. Called under the segment's flock, and only while
 // the name still names that segment, so that two openers never unlink each other's fresh one.
 void SetAside(const std::string& name, int fd, const char* why) {
-  struct stat named, held;
-  if (stat(("/dev/shm" + name).c_str(), &named) != 0 || fstat(fd, &held) != 0 ||
-      named.st_ino != held.st_ino || named.st_dev != held.st_dev) {
-    return;
-  }
+  if (!NamesThisSegment(name, fd)) return;
   shm_unlink(name.c_str());
   fprintf(stderr, "pm: shared memory segment %s %s; it is set aside and a fresh one made\n", name.c_str(),
           why);
@@ -189,7 +225,7 @@ void SetAside(const std::string& name, int fd, const char* why) {
 // since the kernel drops the flock of a process that dies, a creator that crashes never blocks the
 // others; the next opener finds the ready flag unset and initialises the segment again.
 MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (*init)(void*), void** data,
-                   bool* created, int* error) {
+                   bool* created, int* error, int* keptFd) {
   Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   struct stat st;
   if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
@@ -205,6 +241,8 @@ MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (
     *error = errno;
     return MapResult::kUnavailable;
   }
+  // The last process using it removed it while this one waited for the lock: open the name afresh.
+  if (!NamesThisSegment(name, fd.get())) return MapResult::kSetAside;
   const size_t total = kHeaderSize + size;
   if (static_cast<size_t>(st.st_size) != total) {
     if (static_cast<size_t>(st.st_size) >= kHeaderSize) {
@@ -234,7 +272,9 @@ MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (
     SetAside(name, fd.get(), "has a damaged header");
     return MapResult::kSetAside;
   }
+  MarkInUse(fd.get());
   *data = static_cast<char*>(segment) + kHeaderSize;
+  *keptFd = fd.release();
   return MapResult::kMapped;
 }
 
@@ -272,6 +312,19 @@ void RegisterSegment(const char* base, uint32_t layout) {
   empty->layout = layout;
 }
 
+// At the end of a process: segments that no other live process uses are removed, so that nothing stays
+// behind in /dev/shm once a session's last program has ended. Skipped for a segment that another
+// process is creating or opening at this moment (it holds the flock); that one removes it later.
+void RemoveUnusedSegments() {
+  std::lock_guard guard(gMappings.mutex);
+  for (size_t i = 0; i < gMappings.count; ++i) {
+    const Mapping& m = gMappings.table[i];
+    if (m.fd < 0 || m.pid != getpid()) continue;
+    FileLock lock(m.fd, LOCK_EX | LOCK_NB);
+    if (lock && NobodyElseUses(m.fd) && NamesThisSegment(m.name, m.fd)) shm_unlink(m.name);
+  }
+}
+
 }  // namespace
 
 std::string SessionName() {
@@ -296,20 +349,25 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
       return mapping->size == size && mapping->layout == layout ? mapping->data : nullptr;
     }
     int error = 0;
-    MapResult result = MapNamed(name, size, layout, init, &data, &isNew, &error);
-    // Set aside by this opener or by another at the same moment: the name now leads to a fresh one.
+    int fd = -1;
+    MapResult result = MapNamed(name, size, layout, init, &data, &isNew, &error, &fd);
+    // Set aside or removed by this opener or by another at the same moment: the name now leads to a
+    // fresh one.
     for (int tries = 0; result == MapResult::kSetAside && tries < 3; ++tries) {
-      result = MapNamed(name, size, layout, init, &data, &isNew, &error);
+      result = MapNamed(name, size, layout, init, &data, &isNew, &error, &fd);
     }
     if (result != MapResult::kMapped) {
       data = MapPrivate(name, size, layout, init, result == MapResult::kSetAside ? EEXIST : error);
       isNew = true;
     }
     if (!data) return nullptr;
-    if (!RememberMapping(name, baseName, data, size, layout)) {
+    if (!RememberMapping(name, baseName, data, size, layout, fd)) {
       munmap(static_cast<char*>(data) - kHeaderSize, kHeaderSize + size);
+      if (fd >= 0) close(fd);
       return nullptr;
     }
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(RemoveUnusedSegments); });
   }
   if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName, layout);
   if (created) *created = isNew;
@@ -381,7 +439,10 @@ void PmTestRemoveSession() {
     shm_unlink(name.c_str());
     // The mapping itself stays, since other threads may still hold pointers into it; the next open
     // makes a fresh segment.
-    if (Mapping* mapping = FindMapping(name)) *mapping = gMappings.table[--gMappings.count];
+    if (Mapping* mapping = FindMapping(name)) {
+      if (mapping->fd >= 0) close(mapping->fd);
+      *mapping = gMappings.table[--gMappings.count];
+    }
   }
 }
 

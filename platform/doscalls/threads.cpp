@@ -216,6 +216,9 @@ APIRET DosKillThread(TID tid) {
 }
 
 APIRET DosWaitThread(PTID ptid, ULONG option) {
+  // First of all: the frame's redzones are poisoned on entry, and a kill may come at the first
+  // cancellation point already.
+  [[maybe_unused]] UnwindShadowGuard guard;
   pthread_testcancel();
   if (ptid == nullptr || (option != DCWW_WAIT && option != DCWW_NOWAIT)) return ERROR_INVALID_PARAMETER;
   TID self = CurrentTid();
@@ -249,12 +252,12 @@ void DosExit(ULONG action, ULONG result) {
 }
 
 APIRET DosSleep(ULONG msec) {
+  [[maybe_unused]] UnwindShadowGuard guard;  // before the first cancellation point, as in DosWaitThread
   pthread_testcancel();
   if (msec == 0) {
     sched_yield();
     return NO_ERROR;
   }
-  [[maybe_unused]] UnwindShadowGuard guard;
   pm::clock::SleepUntil(pm::clock::Now() + msec);
   return NO_ERROR;
 }

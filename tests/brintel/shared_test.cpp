@@ -154,16 +154,18 @@ TEST(SharedDataTest, ProcessesThatLoadTheLibrarySeeOneSegment) {
   Child first("first");
   ASSERT_GT(first.pid(), 0);
   ASSERT_EQ(first.Read(), 'R');
-  Child second("second", std::to_string(first.pid()));
-  EXPECT_EQ(second.Wait(), 0);
-  first.Release();
-  EXPECT_EQ(first.Wait(), 0);
 
-  // This process loaded the library before its session was chosen, so it is not counted here.
+  // This process loaded the library before its session was chosen, so it is not counted here. Its
+  // look at the segment also keeps it from being removed when the children end.
   BOOL created = TRUE;
   SharedData* data = View(&created);
   ASSERT_NE(data, nullptr);
   EXPECT_FALSE(created);
+
+  Child second("second", std::to_string(first.pid()));
+  EXPECT_EQ(second.Wait(), 0);
+  first.Release();
+  EXPECT_EQ(first.Wait(), 0);
   EXPECT_EQ(data->cProcesses, 0u);
   EXPECT_EQ(data->fHookEnabled, 0u);
 

@@ -426,4 +426,23 @@ TEST(Segments, RemovingTheSessionUnlinksEverySegmentOfItAndNoOther) {
   EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle);
 }
 
+TEST(Segments, AProcessEndingRemovesWhatNoOtherProcessUses) {
+  ScopedSession session(CurrentTestName());
+  ASSERT_NE(PmOpenSessionSegment("shared", 8, kLayout, nullptr, nullptr), nullptr);
+  Child ending([](Channel&) {
+    bool opened = PmOpenSessionSegment("shared", 8, kLayout, nullptr, nullptr) &&
+                  PmOpenSessionSegment("alone", 8, kLayout, nullptr, nullptr);
+    exit(opened ? 0 : 1);  // a normal end, through the exit handlers
+    return 1;
+  });
+  ASSERT_EQ(ending.Join(), 0);
+  EXPECT_TRUE(Exists(SegmentFile("shared"))) << "still used by this process";
+  EXPECT_FALSE(Exists(SegmentFile("alone")));
+  // A process that comes later makes it afresh.
+  Child later([](Channel&) { return PmOpenSessionSegment("alone", 8, kLayout, nullptr, nullptr) ? 0 : 1; });
+  EXPECT_EQ(later.Join(), 0);
+  EXPECT_TRUE(Exists(SegmentFile("alone")));
+  PmTestRemoveSession();
+}
+
 }  // namespace

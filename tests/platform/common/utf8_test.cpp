@@ -65,7 +65,9 @@ TEST(Utf8, EveryByteSequenceReadsAsTheTableSays) {
     EXPECT_EQ(pm::utf8::Decode(r.bytes), r.chars);
     EXPECT_EQ(pm::utf8::Count(r.bytes), r.chars.size());
     EXPECT_EQ(pm::utf8::Repaired(r.bytes), pm::utf8::Encode(r.chars));
-    if (r.chars.find(R) == std::u32string::npos) EXPECT_EQ(pm::utf8::Encode(r.chars), r.bytes);
+    if (r.chars.find(R) == std::u32string::npos) {
+      EXPECT_EQ(pm::utf8::Encode(r.chars), r.bytes);
+    }
   }
 }
 
