@@ -122,6 +122,7 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
     // The client's WM_SIZE comes inside that call; when the frame already had that size none
     // comes, and the flag must not swallow the next real change.
     fSizingFrame = FALSE;
+    KeepTitleBarOnScreen(frame);
   }
 }
 
@@ -195,4 +196,11 @@ extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     case UM_DONE: LeaveBusyState(hwnd); return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void KeepTitleBarOnScreen(HWND frame) {
+  SWP swp{};
+  WinQueryWindowPos(frame, &swp);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  if (swp.y + swp.cy > cyScreen) WinSetWindowPos(frame, NULLHANDLE, swp.x, cyScreen - swp.cy, 0, 0, SWP_MOVE);
 }

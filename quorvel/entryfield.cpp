@@ -1,5 +1,6 @@
 // The two fields' subclass: Enter calculates, Up and Down walk the history, Tab swaps the fields;
 // each field is as high as its font and sits exactly in the rectangle the client gives it.
+#include <algorithm>
 #include <optional>
 
 #include "calcthread.h"
@@ -53,7 +54,8 @@ Handled OnChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 // The field's height is its font's line height and its margin above and below; the client then lays
-// itself out around the new height.
+// itself out around the new height. A quarter of the screen at most, so that a huge font dropped on
+// it ("3000.System") still leaves a window that fits the screen.
 void FitHeightToFont(HWND hwnd) {
   HPS hps = WinGetPS(hwnd);
   FONTMETRICS metrics{};
@@ -61,7 +63,8 @@ void FitHeightToFont(HWND hwnd) {
   WinReleasePS(hps);
   SWP field{};
   WinQueryWindowPos(hwnd, &field);
-  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, field.cx, metrics.lMaxBaselineExt + 2 * kFieldMargin, SWP_SIZE);
+  LONG height = std::min(metrics.lMaxBaselineExt + 2 * kFieldMargin, WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) / 4);
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, field.cx, height, SWP_SIZE);
   HWND client = WinQueryWindow(hwnd, QW_PARENT);
   SWP size{};
   WinQueryWindowPos(client, &size);

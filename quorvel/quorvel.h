@@ -114,6 +114,10 @@ void CommandMngr(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY DialogWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ControlMngr(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// A frame that grew taller than the room above its lower edge (a huge font dropped on a field) moves
+// down, so that its title bar stays on the screen where the user can reach it.
+void KeepTitleBarOnScreen(HWND frame);
+
 // The program's resources, registered under the module name "quorvel" before the first window.
 void RegisterQuorvelResources();
 // Dialogs 20, 21 and 22, the settings notebook's pages.

@@ -59,17 +59,6 @@ void FitFieldsToFonts(const Quorvel& app) {
   }
 }
 
-// The fields' fonts may make the frame taller than its stored place allows (a huge font dropped on it):
-// it then grows downwards, so that its title bar stays on the screen where the user can reach it.
-void KeepTitleBarOnScreen(const Quorvel& app) {
-  SWP frame{};
-  WinQueryWindowPos(app.frame, &frame);
-  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  if (frame.y + frame.cy > cyScreen) {
-    WinSetWindowPos(app.frame, NULLHANDLE, frame.x, cyScreen - frame.cy, 0, 0, SWP_MOVE);
-  }
-}
-
 }  // namespace
 
 BOOL StartQuorvel(Quorvel& app) {
@@ -89,7 +78,7 @@ BOOL StartQuorvel(Quorvel& app) {
   AddSwitchEntry(app);
   PlaceFrame(app, appName);
   FitFieldsToFonts(app);
-  KeepTitleBarOnScreen(app);
+  KeepTitleBarOnScreen(app.frame);
 
   WinSetWindowPos(app.frame, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
   // From here on the frame keeps its height while the user sizes it: the fields' fonts set it.

@@ -190,5 +190,24 @@ TEST_F(StartupTest, DroppedFontsAndColoursComeBack) {
   EXPECT_EQ(PmTestPixel(app.client, 3, 3), colour);
 }
 
+// A huge font dropped on a field leaves a window that fits the screen with its title bar on it, at
+// once and when the window comes back with that font.
+TEST_F(StartupTest, AHugeFontKeepsTheWindowOnTheScreen) {
+  Start();
+  const char font[] = "3000.System";
+  WinSetPresParam(Input(), PP_FONTNAMESIZE, sizeof font, const_cast<char*>(font));
+  Pump();
+  const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  for (const char* when : {"dropped", "restored"}) {
+    SCOPED_TRACE(when);
+    SWP frame = PosOf(app.frame);
+    EXPECT_LE(frame.cy, cyScreen);
+    EXPECT_GE(frame.y, 0);
+    EXPECT_LE(frame.y + frame.cy, cyScreen);
+    Close();
+    Start();
+  }
+}
+
 }  // namespace
 }  // namespace quorveltest
