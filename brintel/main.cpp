@@ -155,6 +155,20 @@ Result OnTrackFrame(HWND frame, MPARAM mp1) {
   return MRFROMLONG(TRUE);
 }
 
+// The system frame's limits, with the locked sides kept at their present size: a window manager that
+// sizes the frame is held to them as well.
+Result OnQueryTrackInfo(HWND frame, MPARAM mp1, MPARAM mp2) {
+  MRESULT result = FrameProc(frame, WM_QUERYTRACKINFO, mp1, mp2);
+  const FRAMESLOTS* slots = SlotsOf(frame);
+  auto* ti = static_cast<PTRACKINFO>(mp2);
+  if (!slots || !ti || !LONGFROMMR(result)) return result;
+  RECTL rect;
+  WinQueryWindowRect(frame, &rect);
+  if (slots->aulSlot[FSLOT_FIXEDWIDTH]) ti->ptlMinTrackSize.x = ti->ptlMaxTrackSize.x = rect.xRight;
+  if (slots->aulSlot[FSLOT_FIXEDHEIGHT]) ti->ptlMinTrackSize.y = ti->ptlMaxTrackSize.y = rect.yTop;
+  return result;
+}
+
 // A plain minimise goes to the next free place for minimised windows; anything combined with it is
 // the system frame's.
 Result OnMinMaxFrame(HWND frame, MPARAM mp1) {
@@ -179,6 +193,7 @@ Result DispatchFrame(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_FORMATFRAME: return OnFormatFrame(hwnd, mp1, mp2);
     case WM_QUERYFRAMECTLCOUNT: return OnQueryFrameCtlCount(hwnd, mp1, mp2);
     case WM_CALCFRAMERECT: return OnCalcFrameRect(hwnd, mp1, mp2);
+    case WM_QUERYTRACKINFO: return OnQueryTrackInfo(hwnd, mp1, mp2);
     case WM_TRACKFRAME: return OnTrackFrame(hwnd, mp1);
     case WM_MINMAXFRAME: return OnMinMaxFrame(hwnd, mp1);
     case WM_USER: return OnSlotMessage(hwnd, mp1, mp2);

@@ -33,10 +33,27 @@ Selection QuerySelection(HWND field) {
 
 }  // namespace
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  bool control = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    // C0 and DEL are single bytes; the C1 controls are U+0080..U+009F, 0xC2 0x80..0x9F in UTF-8.
+    bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    bool isControl = byte < 0x20 || byte == 0x7F || c1;
+    if (isControl && !control) line.push_back(' ');
+    if (!isControl) line.push_back(text[i]);
+    if (c1) ++i;
+    control = isControl;
+  }
+  size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return line.substr(first, line.find_last_not_of(' ') + 1 - first);
+}
+
 std::string ComposePaste(const std::string& fieldText, const std::string& clipboardText, ULONG first,
                          ULONG after, ULONG maxChars) {
-  // The input is one line: a text of several lines gives its first.
-  std::string pasted = clipboardText.substr(0, clipboardText.find_first_of("\r\n"));
+  std::string pasted = OneLine(clipboardText);
   std::string text = first < after ? Substring(fieldText, 0, first) + pasted +
                                          fieldText.substr(BytesOfChars(fieldText.c_str(), after))
                                    : pasted;

@@ -8,9 +8,13 @@
 void PasteSource(HWND hwndClient);
 void CopyResult(HWND hwndClient);
 
-// The input field's text after a paste: the clipboard text replaces the selection [first, after)
-// (counted in characters), or the whole text when nothing is selected; only its first line is
-// taken, and the whole is cut to maxChars characters.
+// A text as one line of input: each run of line breaks, tabs and other control characters becomes
+// one space, and blanks at either end go.
+std::string OneLine(const std::string& text);
+
+// The input field's text after a paste: the clipboard text, as one line, replaces the selection
+// [first, after) (counted in characters), or the whole text when nothing is selected; the whole is
+// cut to maxChars characters.
 std::string ComposePaste(const std::string& fieldText, const std::string& clipboardText, ULONG first,
                          ULONG after, ULONG maxChars);
 // What a copy puts on the clipboard: the selection [first, after) of the result, else the whole

@@ -1,6 +1,8 @@
 // The instance title against the session's switch list.
 #include "instance.h"
 
+#include "textbuf.h"
+
 #include <cstdio>
 
 namespace {
@@ -28,6 +30,50 @@ InstanceTitle ChooseInstanceTitle(const std::string& appName, const std::vector<
   return result;
 }
 
+namespace {
+
+struct Choice {
+  const std::string* appName;
+  InstanceTitle title;
+};
+
+std::vector<TaskEntry> TasksOf(const SWENTRY* entries, ULONG count) {
+  std::vector<TaskEntry> tasks;
+  for (ULONG i = 0; i < count; ++i) {
+    const SWCNTRL& entry = entries[i].swctl;
+    tasks.push_back({std::string(entry.szSwtitle), (entry.uchVisibility & SWL_INVISIBLE) == 0, entry.hwnd});
+  }
+  return tasks;
+}
+
+VOID ChooseUnderLock(const SWENTRY* entries, ULONG count, PSWCNTRL entry, PVOID context) {
+  auto* choice = static_cast<Choice*>(context);
+  choice->title = ChooseInstanceTitle(*choice->appName, TasksOf(entries, count));
+  CopyText(entry->szSwtitle, sizeof entry->szSwtitle, choice->title.title.c_str());
+}
+
+}  // namespace
+
+SWCNTRL SwitchEntryOf(HWND frame, const std::string& title) {
+  SWCNTRL entry{};
+  entry.hwnd = frame;
+  WinQueryWindowProcess(frame, &entry.idProcess, nullptr);
+  entry.uchVisibility = SWL_VISIBLE;
+  entry.fbJump = SWL_JUMPABLE;
+  CopyText(entry.szSwtitle, sizeof entry.szSwtitle, title.c_str());
+  return entry;
+}
+
+InstanceTitle AddInstanceSwitchEntry(HWND frame, const std::string& appName) {
+  SWCNTRL entry = SwitchEntryOf(frame, appName);
+  Choice choice{&appName, InstanceTitle{appName, 1}};
+  if (!PmAddChosenSwitchEntry(&entry, ChooseUnderLock, &choice)) {
+    // Without a switch list there is nobody to tell apart from.
+    return InstanceTitle{appName, 1};
+  }
+  return choice.title;
+}
+
 std::vector<TaskEntry> ReadTaskList(HAB hab) {
   std::vector<TaskEntry> tasks;
   ULONG count = WinQuerySwitchList(hab, nullptr, 0);
@@ -37,10 +83,7 @@ std::vector<TaskEntry> ReadTaskList(HAB hab) {
   if (DosAllocMem(&block, size, PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return tasks;
   auto* list = static_cast<PSWBLOCK>(block);
   count = WinQuerySwitchList(hab, list, size);
-  for (ULONG i = 0; i < count; ++i) {
-    const SWCNTRL& entry = list->aswentry[i].swctl;
-    tasks.push_back({std::string(entry.szSwtitle), (entry.uchVisibility & SWL_INVISIBLE) == 0, entry.hwnd});
-  }
+  tasks = TasksOf(list->aswentry, count);
   DosFreeMem(block);
   return tasks;
 }

@@ -21,5 +21,12 @@ struct InstanceTitle {
 // Each candidate is compared whole and case-sensitively; entries marked invisible never count.
 InstanceTitle ChooseInstanceTitle(const std::string& appName, const std::vector<TaskEntry>& tasks);
 
+// A visible, jumpable switch entry of this process for `frame`.
+SWCNTRL SwitchEntryOf(HWND frame, const std::string& title);
+
+// Chooses the frame's instance title and adds its switch entry in one step of the session's switch
+// list, so that copies started together never share a title.
+InstanceTitle AddInstanceSwitchEntry(HWND frame, const std::string& appName);
+
 // The session's task list, read from the switch list.
 std::vector<TaskEntry> ReadTaskList(HAB hab);

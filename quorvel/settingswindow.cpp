@@ -8,7 +8,6 @@
 #include "instance.h"
 #include "quorvel.h"
 #include "settings.h"
-#include "textbuf.h"
 
 namespace {
 
@@ -76,12 +75,7 @@ HWND FindByTitle(HAB hab, const std::string& title) {
 }
 
 void AddSwitchEntry(HWND frame, const std::string& title) {
-  SWCNTRL entry{};
-  entry.hwnd = frame;
-  WinQueryWindowProcess(frame, &entry.idProcess, nullptr);
-  entry.uchVisibility = SWL_VISIBLE;
-  entry.fbJump = SWL_JUMPABLE;
-  CopyText(entry.szSwtitle, sizeof entry.szSwtitle, title.c_str());
+  SWCNTRL entry = SwitchEntryOf(frame, title);
   WinAddSwitchEntry(&entry);
 }
 

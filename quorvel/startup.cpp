@@ -6,7 +6,6 @@
 #include "instance.h"
 #include "quorvel.h"
 #include "settings.h"
-#include "textbuf.h"
 
 namespace {
 
@@ -28,16 +27,6 @@ void CreateWindows(Quorvel& app, const std::string& className) {
   app.client = WinCreateWindow(app.frame, className.c_str(), nullptr, WS_CLIPCHILDREN, 0, 0, 0, 0, app.frame,
                                HWND_TOP, FID_CLIENT, nullptr, nullptr);
   WinSetWindowPtr(app.client, QWL_USER, &settings);
-}
-
-void AddSwitchEntry(const Quorvel& app) {
-  SWCNTRL entry{};
-  entry.hwnd = app.frame;
-  WinQueryWindowProcess(app.frame, &entry.idProcess, nullptr);
-  entry.uchVisibility = SWL_VISIBLE;
-  entry.fbJump = SWL_JUMPABLE;
-  CopyText(entry.szSwtitle, sizeof entry.szSwtitle, app.title.c_str());
-  WinAddSwitchEntry(&entry);
 }
 
 // Only the first instance reopens where it was stored; the others take the stored size (or the
@@ -71,11 +60,12 @@ BOOL StartQuorvel(Quorvel& app) {
   std::string className = LoadProgramString(app.hab, IDS_CLIENTCLASS);
   WinRegisterClass(app.hab, className.c_str(), ClientWindowProc, CS_SIZEREDRAW, 4);
 
-  InstanceTitle instance = ChooseInstanceTitle(appName, ReadTaskList(app.hab));
+  app.title = appName;
+  CreateWindows(app, className);
+  InstanceTitle instance = AddInstanceSwitchEntry(app.frame, appName);
   app.title = instance.title;
   app.instance = instance.instance;
-  CreateWindows(app, className);
-  AddSwitchEntry(app);
+  WinSetWindowText(app.frame, app.title.c_str());
   PlaceFrame(app, appName);
   FitFieldsToFonts(app);
   KeepTitleBarOnScreen(app.frame);

@@ -18,7 +18,20 @@ enum class SurfaceKind { Frame, Popup, Dialog };
 // mouse events carry desktop coordinates (PM orientation: origin lower-left).
 struct InputEvent {
   // DisplayLost comes once, when the display has gone for good (the desktop session ended).
-  enum class Type { Key, MouseMove, MouseButton, FocusIn, FocusOut, Close, DisplayLost } type = Type::Key;
+  // Placed, Minimized and Restored report what the desktop did to a top-level window on its own (a
+  // window manager moving, sizing, iconifying or restoring it).
+  enum class Type {
+    Key,
+    MouseMove,
+    MouseButton,
+    FocusIn,
+    FocusOut,
+    Close,
+    Placed,
+    Minimized,
+    Restored,
+    DisplayLost
+  } type = Type::Key;
   // Key: the WM_CHAR flags (KC_*), repeat count, scan code, character (a code point) and virtual key.
   ULONG keyFlags = 0;
   ULONG repeat = 1;
@@ -30,8 +43,10 @@ struct InputEvent {
   ULONG button = 0;
   bool pressed = false;
   ULONG shiftState = 0;
-  // FocusIn / FocusOut / Close: the top-level window concerned.
+  // FocusIn / FocusOut / Close / Placed / Minimized / Restored: the top-level window concerned.
   HWND window = NULLHANDLE;
+  // Placed: where the window is now, in desktop coordinates.
+  RECTL rect{0, 0, 0, 0};
 };
 
 class Driver {
@@ -56,6 +71,12 @@ class Driver {
   // Mouse capture: the top-level window of the capture window keeps the pointer, even outside it,
   // until called with NULLHANDLE.
   virtual void CaptureSurface(HWND) {}
+  // The smallest and largest size the desktop may give the window when it sizes it itself.
+  virtual void SetSurfaceSizeLimits(HWND, SIZEL /*minimum*/, SIZEL /*maximum*/) {}
+  // Hands a move or size by the mouse, begun at `anchor` (desktop coordinates) with button 1 held,
+  // to the desktop's window manager; `edges` are the TF_* edges that follow the pointer (all four:
+  // a move). False when there is none that takes it: the caller tracks the pointer itself.
+  virtual bool BeginSurfaceTrack(HWND, ULONG /*edges*/, POINTL /*anchor*/) { return false; }
   virtual void SetSurfaceTitle(HWND window, const std::string& utf8) = 0;
   virtual void SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) = 0;
 
@@ -77,6 +98,10 @@ class Driver {
   virtual bool QueryClipboardText(std::string* utf8) = 0;
   virtual bool ClipboardHasText() = 0;
   virtual void EmptyClipboard() = 0;
+  // The PRIMARY selection of X programs: the text the user selected last, anywhere on the desktop,
+  // which the middle button pastes.
+  virtual bool SetPrimaryText(const std::string& /*utf8*/) { return false; }
+  virtual bool QueryPrimaryText(std::string* /*utf8*/) { return false; }
 
   virtual void Alarm(ULONG kind) = 0;
   // A system pointer (SPTR_*) or, for other pointers, an ARGB image with its hot spot.

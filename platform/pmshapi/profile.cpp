@@ -113,20 +113,27 @@ std::string ProfilePath() {
   return config + "/" PM_PROFILE_DIR_NAME "/profile.sqlite";
 }
 
-// Creates the missing directories above `path`, private to the user.
-void MakeParents(const std::string& path) {
+// Creates the missing directories above `path`, private to the user. Answers errno for the first one
+// that is missing and cannot be made (a read-only file system, a directory we may not write), else 0.
+int MakeParents(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0700);
+    std::string directory = path.substr(0, slash);
+    if (mkdir(directory.c_str(), 0700) == 0) continue;
+    int error = errno;
+    struct stat st;
+    if (stat(directory.c_str(), &st) != 0) return error;
   }
+  return 0;
 }
 
 // Makes sure the file exists before SQLite touches it. One we create is the owner's alone, and SQLite
 // gives its companion files the same mode; one we find keeps the mode its owner gave it. Answers errno
 // when the file cannot be opened for writing.
 int PrepareFile(const std::string& path) {
-  MakeParents(path);
+  int parents = MakeParents(path);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return errno;
+  // A missing directory is only the consequence: the reason is why it could not be made.
+  if (fd < 0) return errno == ENOENT && parents != 0 ? parents : errno;
   close(fd);
   return 0;
 }

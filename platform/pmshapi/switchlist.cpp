@@ -151,8 +151,13 @@ void WindowTextChanged(HWND hwnd, const char* text) {
 using namespace pm::shl;
 
 HSWITCH WinAddSwitchEntry(PSWCNTRL pswctl) {
+  return PmAddChosenSwitchEntry(pswctl, nullptr, nullptr);
+}
+
+HSWITCH PmAddChosenSwitchEntry(PSWCNTRL pswctl, PFNSWCHOOSE pfnChoose, PVOID pvContext) {
   LockedList list(true);
   if (!list || !pswctl || list->count == pm::shared::kSwitchCapacity) return NULLHANDLE;
+  if (pfnChoose) pfnChoose(list->entries, list->count, pswctl, pvContext);
   SWENTRY& entry = list->entries[list->count];
   Store(entry.swctl, *pswctl);
   entry.hswitch = NewHandle(*list);

@@ -81,6 +81,7 @@ enum class Command {
   Paste,
   SelectAll,
   Deselect,
+  Undo,
   ContextMenu,
 };
 
@@ -109,20 +110,48 @@ bool CopySelection(HWND hwnd, EntryField& f) {
   return EntryClipboardSetText(hwnd, utf8::Encode(f.model.Selected()));
 }
 
-// A single-line field takes the clipboard text up to its first line end.
-Outcome Paste(HWND hwnd, EntryField& f) {
-  std::optional<std::string> text = EntryClipboardText(hwnd);
-  if (!text) return {};
-  std::u32string line = utf8::Decode(*text);
-  line = line.substr(0, line.find_first_of(U"\r\n"));
+// A single-line field takes a text of several lines, or with tabs, as one line.
+Outcome InsertPasted(EntryField& f, const std::string& text) {
+  std::u32string line = OneLine(utf8::Decode(text));
   bool fitted = false;
   Outcome o = FromEdit(f.model.Insert(line, &fitted));
   o.overflow = fitted;
   return o;
 }
 
+Outcome Paste(HWND hwnd, EntryField& f) {
+  std::optional<std::string> text = EntryClipboardText(hwnd);
+  return text ? InsertPasted(f, *text) : Outcome{};
+}
+
+// What the user selects becomes the desktop's PRIMARY selection, as in every X program.
+void OfferSelection(EntryField& f) {
+  if (!f.model.HasSelection()) return;
+  if (display::Driver* d = display::Current()) d->SetPrimaryText(utf8::Encode(f.model.Selected()));
+}
+
+// The state before a change is kept for Ctrl+Z; characters typed one after the other are one change.
+void Remember(EntryField& f, Snapshot before, const Outcome& o, bool typing) {
+  if (!o.changed) {
+    if (!typing) f.typing = false;  // a move ends the run of typing
+    return;
+  }
+  if (!(typing && f.typing && f.undo)) f.undo = std::move(before);
+  f.typing = typing;
+}
+
+Outcome Undo(EntryField& f) {
+  if (!f.undo) return {};
+  f.model.Restore(&*f.undo);
+  f.typing = false;
+  Outcome o;
+  o.changed = true;
+  return o;
+}
+
 void Run(HWND hwnd, EntryField& f, Command c, bool extend) {
   bool editable = !ReadOnly(hwnd);
+  Snapshot before{f.model.text, f.model.anchor, f.model.caret};
   Outcome o;
   switch (c) {
     case Command::Left:
@@ -153,8 +182,13 @@ void Run(HWND hwnd, EntryField& f, Command c, bool extend) {
       break;
     case Command::SelectAll: f.model.Select(0, f.model.text.size()); break;
     case Command::Deselect: f.model.MoveTo(f.model.caret, false); break;
+    case Command::Undo:
+      if (editable) o = Undo(f);
+      break;
     case Command::ContextMenu: WinSendMsg(hwnd, WM_CONTEXTMENU, MPVOID, MPVOID); return;
   }
+  if (c != Command::Undo) Remember(f, std::move(before), o, false);
+  if (c != Command::Copy && c != Command::Cut) OfferSelection(f);
   Finish(hwnd, f, o);
 }
 
@@ -193,9 +227,14 @@ constexpr KeyBinding kVirtualKeys[] = {
     {VK_F10, KC_SHIFT, Command::ContextMenu, false},
 };
 
+// Beside the system's own keys, the ones every Linux program knows; Caps Lock does not change them.
 constexpr KeyBinding kCharacterKeys[] = {
-    {'/', KC_CTRL, Command::SelectAll, false},
-    {'\\', KC_CTRL, Command::Deselect, false},
+    {'/', KC_CTRL, Command::SelectAll, false}, {'\\', KC_CTRL, Command::Deselect, false},
+    {'a', KC_CTRL, Command::SelectAll, false}, {'A', KC_CTRL, Command::SelectAll, false},
+    {'c', KC_CTRL, Command::Copy, false},      {'C', KC_CTRL, Command::Copy, false},
+    {'x', KC_CTRL, Command::Cut, false},       {'X', KC_CTRL, Command::Cut, false},
+    {'v', KC_CTRL, Command::Paste, false},     {'V', KC_CTRL, Command::Paste, false},
+    {'z', KC_CTRL, Command::Undo, false},      {'Z', KC_CTRL, Command::Undo, false},
 };
 
 const KeyBinding* FindBinding(const KeyBinding* begin, const KeyBinding* end, USHORT key, USHORT shift) {
@@ -235,7 +274,11 @@ std::optional<MRESULT> OnChar(HWND hwnd, EntryField& f, const CharMsg& k) {
     }
   }
   if ((shift & (KC_CTRL | KC_ALT)) || k.character < 0x20 || k.character == 0x7F) return std::nullopt;
-  if (!ReadOnly(hwnd)) Finish(hwnd, f, FromEdit(f.model.Type(k.character)));
+  if (ReadOnly(hwnd)) return MRFROMLONG(TRUE);
+  Snapshot before{f.model.text, f.model.anchor, f.model.caret};
+  Outcome o = FromEdit(f.model.Type(k.character));
+  Remember(f, std::move(before), o, true);
+  Finish(hwnd, f, o);
   return MRFROMLONG(TRUE);
 }
 
@@ -275,12 +318,29 @@ void EndDrag(HWND hwnd, EntryField& f) {
   if (!f.dragging) return;
   f.dragging = false;
   if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+  OfferSelection(f);
+}
+
+// The middle button pastes the desktop's PRIMARY selection where it is pressed.
+std::optional<MRESULT> OnMiddleButton(HWND hwnd, MPARAM mp1) {
+  EntryField* f = Focus(hwnd);
+  if (!f) return MRFROMLONG(TRUE);
+  std::string text;
+  display::Driver* d = display::Current();
+  if (ReadOnly(hwnd) || !d || !d->QueryPrimaryText(&text)) return MRFROMLONG(TRUE);
+  Snapshot before{f->model.text, f->model.anchor, f->model.caret};
+  f->model.MoveTo(EntryPositionAt(hwnd, *f, MouseX(mp1)), false);
+  Outcome o = InsertPasted(*f, text);
+  Remember(*f, std::move(before), o, false);
+  Finish(hwnd, *f, o);
+  return MRFROMLONG(TRUE);
 }
 
 std::optional<MRESULT> OnDoubleClick(HWND hwnd, MPARAM mp1) {
   EntryField* f = Focus(hwnd);
   if (!f) return MRFROMLONG(TRUE);
   f->model.SelectWordAt(EntryCharAt(hwnd, *f, MouseX(mp1)));
+  OfferSelection(*f);
   Finish(hwnd, *f, {});
   return MRFROMLONG(TRUE);
 }
@@ -327,6 +387,9 @@ std::optional<MRESULT> OnSetWindowParams(HWND hwnd, EntryField& f, const WNDPARA
   std::string_view text =
       wp->pszText ? std::string_view(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string_view();
   f.model.SetText(utf8::Decode(text));
+  // Undo takes back what was done in the field, not what its program put there.
+  f.undo.reset();
+  f.typing = false;
   Outcome o;
   o.changed = true;
   o.scrolled = f.firstChar != 0;
@@ -400,6 +463,7 @@ std::optional<MRESULT> OnSetInsertMode(HWND hwnd, EntryField& f, bool insert) {
 
 std::optional<MRESULT> OnClipboardMessage(HWND hwnd, EntryField& f, ULONG msg) {
   bool editable = !ReadOnly(hwnd);
+  Snapshot before{f.model.text, f.model.anchor, f.model.caret};
   Outcome o;
   switch (msg) {
     case EM_COPY: CopySelection(hwnd, f); break;
@@ -413,6 +477,7 @@ std::optional<MRESULT> OnClipboardMessage(HWND hwnd, EntryField& f, ULONG msg) {
       if (editable) o = FromEdit(f.model.DeleteSelection());
       break;
   }
+  Remember(f, std::move(before), o, false);
   Finish(hwnd, f, o);
   return MRFROMLONG(TRUE);
 }
@@ -453,6 +518,7 @@ std::optional<MRESULT> Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN: return OnButtonDown(hwnd, mp1, mp2);
     case WM_BUTTON1UP: EndDrag(hwnd, *f); return MRFROMLONG(TRUE);
     case WM_BUTTON1DBLCLK: return OnDoubleClick(hwnd, mp1);
+    case WM_BUTTON3DOWN: return OnMiddleButton(hwnd, mp1);
     case WM_MOUSEMOVE: return OnMouseMove(hwnd, *f, mp1);
     case WM_CONTEXTMENU: return OnContextMenu(hwnd, mp1, mp2);
     case WM_SETFOCUS: return OnSetFocus(hwnd, *f, LONGFROMMP(mp2));

@@ -20,6 +20,12 @@ namespace pm::win {
 
 // ---- The entry field's editing model ---------------------------------------------------------------
 
+// A text with its selection, as kept for undoing a change.
+struct Snapshot {
+  std::u32string text;
+  size_t anchor = 0, caret = 0;
+};
+
 // The text, the selection (from the anchor to the caret) and the limit, with the edits the keys
 // make. Positions are character indexes. Edits that would pass the limit change nothing.
 struct EditModel {
@@ -48,12 +54,18 @@ struct EditModel {
   Edit DeleteBackward();
   Edit DeleteForward();
   Edit DeleteSelection();
+  // Takes the text and selection of `other`, which gets the present ones: undo and redo in turn.
+  void Restore(Snapshot* other);
 
   // Word boundaries for Ctrl+Left / Ctrl+Right and double-click selection.
   size_t WordLeft(size_t from) const;
   size_t WordRight(size_t from) const;
   void SelectWordAt(size_t position);
 };
+
+// A text as one line for a single-line field: each run of line breaks, tabs and other control
+// characters becomes one space, and blanks at either end go.
+std::u32string OneLine(std::u32string_view text);
 
 // ---- The entry field's layout ---------------------------------------------------------------------
 
@@ -91,6 +103,8 @@ struct EntryField {
   bool focused = false;
   bool changed = false;  // since the last EM_QUERYCHANGED
   bool dragging = false;
+  std::optional<Snapshot> undo;  // before the last change made in the field
+  bool typing = false;           // the last change typed characters, which the next typed one joins
 };
 
 // Where the characters stand: the text area inside the margin and the x of each character edge.

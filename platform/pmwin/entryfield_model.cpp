@@ -70,6 +70,28 @@ EditModel::Edit EditModel::Insert(std::u32string_view s, bool* fitted) {
   return Edit::Changed;
 }
 
+void EditModel::Restore(Snapshot* other) {
+  Snapshot now{text, anchor, caret};
+  text = std::move(other->text);
+  anchor = std::min(other->anchor, text.size());
+  caret = std::min(other->caret, text.size());
+  *other = std::move(now);
+}
+
+std::u32string OneLine(std::u32string_view text) {
+  std::u32string line;
+  bool control = false;
+  for (char32_t c : text) {
+    bool isControl = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+    if (isControl && !control) line.push_back(U' ');
+    if (!isControl) line.push_back(c);
+    control = isControl;
+  }
+  size_t first = line.find_first_not_of(U' ');
+  if (first == std::u32string::npos) return U"";
+  return line.substr(first, line.find_last_not_of(U' ') + 1 - first);
+}
+
 EditModel::Edit EditModel::DeleteSelection() {
   if (!HasSelection()) return Edit::Unchanged;
   size_t first = SelMin();

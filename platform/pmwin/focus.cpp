@@ -99,18 +99,26 @@ void DeactivateWindow(HWND hwnd) {
 
 }  // namespace pm::win
 
-BOOL WinSetCapture(HWND, HWND hwnd) {
-  pthread_testcancel();
+namespace pm::win {
+
+bool SetCaptureHeldBy(HWND hwnd, HWND holder) {
   HWND top;
   {
     Guard lock(S().mutex);
-    if (hwnd && hwnd != HWND_DESKTOP && !Find(hwnd)) return FALSE;
+    if (hwnd && hwnd != HWND_DESKTOP && !Find(hwnd)) return false;
     S().capture = hwnd == HWND_DESKTOP ? NULLHANDLE : hwnd;
-    top = S().capture ? TopLevelOf(S().capture) : NULLHANDLE;
+    top = !S().capture ? NULLHANDLE : holder ? TopLevelOf(holder) : TopLevelOf(S().capture);
   }
-  // The display sends the pointer to the capturing window even outside it.
+  // The display sends the pointer to the holding top-level window even outside it.
   if (pm::display::Driver* d = pm::display::Current()) d->CaptureSurface(top);
-  return TRUE;
+  return true;
+}
+
+}  // namespace pm::win
+
+BOOL WinSetCapture(HWND, HWND hwnd) {
+  pthread_testcancel();
+  return SetCaptureHeldBy(hwnd, NULLHANDLE);
 }
 
 HWND WinQueryCapture(HWND) {

@@ -158,10 +158,27 @@ Result OnButton1Down(HWND frame, MPARAM mp1, MPARAM mp2) {
   ULONG zone = SizingZone(frame, p.x, p.y);
   if (!zone) return MRFROMLONG(TRUE);
   WinMapWindowPoints(frame, HWND_DESKTOP, &p, 1);
-  SetTrackAnchor(p);
+  SetTrackAnchor(frame, p);
   WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(zone), MPVOID);
   ClearTrackAnchor();
   return MRFROMLONG(TRUE);
+}
+
+// A top-level frame that grows past the top of the screen while its title bar is on it grows downwards
+// instead, keeping its top edge: the title bar stays where the user can reach it.
+Result OnAdjustWindowPos(HWND frame, PSWP swp) {
+  AdjustFramePos(frame, swp);
+  if (!swp || (swp->fl & (SWP_MOVE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)) || !(swp->fl & SWP_SIZE))
+    return MRFROMLONG(0);
+  if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP) return MRFROMLONG(0);
+  SWP now;
+  WinQueryWindowPos(frame, &now);
+  LONG screenTop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  if (now.y + now.cy > screenTop || now.y + swp->cy <= screenTop) return MRFROMLONG(0);
+  swp->x = now.x;
+  swp->y = screenTop - swp->cy;
+  swp->fl |= SWP_MOVE;
+  return MRFROMLONG(0);
 }
 
 // ---- Keys, commands and closing --------------------------------------------------------------------
@@ -275,7 +292,11 @@ Result OnActivate(HWND frame, MPARAM mp1, MPARAM mp2) {
   if (HWND titleBar = WinWindowFromID(frame, FID_TITLEBAR)) {
     WinSendMsg(titleBar, TBM_SETHILITE, MPFROMSHORT(active), MPVOID);
   }
-  if (active) PassFocusOn(frame);
+  if (active) {
+    PassFocusOn(frame);
+    // The limits may have changed since the frame last changed size (a size lock set on it).
+    if (WinQueryWindow(frame, QW_PARENT) == HWND_DESKTOP) AnnounceSizeLimits(frame);
+  }
   if (HWND client = Client(frame)) WinSendMsg(client, WM_ACTIVATE, mp1, mp2);
   return MRFROMLONG(0);
 }
@@ -364,7 +385,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYTRACKINFO: return QueryTrackInfoMsg(hwnd, SHORT1FROMMP(mp1), static_cast<PTRACKINFO>(mp2));
     case WM_TRACKFRAME: return TrackFrameMsg(hwnd, SHORT1FROMMP(mp1));
     case WM_MINMAXFRAME: return MinMaxFrameMsg(hwnd, static_cast<PSWP>(mp1));
-    case WM_ADJUSTWINDOWPOS: AdjustFramePos(hwnd, static_cast<PSWP>(mp1)); return MRFROMLONG(0);
+    case WM_ADJUSTWINDOWPOS: return OnAdjustWindowPos(hwnd, static_cast<PSWP>(mp1));
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1));
     case WM_COMMAND:
     case WM_HELP: return PassToClient(hwnd, msg, mp1, mp2);

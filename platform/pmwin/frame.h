@@ -66,9 +66,10 @@ void AdjustFramePos(HWND frame, PSWP swp);  // WM_ADJUSTWINDOWPOS: asks WM_MINMA
 void SetMinMaxButtonsState(HWND frame);     // the buttons follow the frame's state
 
 // ---- Tracking ----------------------------------------------------------------------------------------
-// Where the mouse was pressed (desktop coordinates) when a control starts tracking with it; the next
-// WinTrackRect of the thread measures pointer movement from there.
-void SetTrackAnchor(POINTL desktopPoint);
+// Where the mouse was pressed (desktop coordinates), and on which window, when a control starts
+// tracking with it; the next WinTrackRect of the thread measures pointer movement from there and holds
+// the pointer on that window's top-level window.
+void SetTrackAnchor(HWND window, POINTL desktopPoint);
 void ClearTrackAnchor();
 // True while WinTrackRect runs on this thread: keys belong to it, not to accelerators.
 bool TrackingInProgress();

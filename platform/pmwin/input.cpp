@@ -115,7 +115,10 @@ void PumpDriverInput() {
         if (e.window && e.window != active) WinSetActiveWindow(HWND_DESKTOP, e.window);
         break;
       }
-      case InputEvent::Type::FocusOut: break;
+      case InputEvent::Type::FocusOut: ActivationLeft(e.window); break;
+      case InputEvent::Type::Placed: PlacedByDesktop(e.window, e.rect); break;
+      case InputEvent::Type::Minimized: MinimizedByDesktop(e.window, true); break;
+      case InputEvent::Type::Restored: MinimizedByDesktop(e.window, false); break;
       case InputEvent::Type::Close: {
         Guard lock(S().mutex);
         PostTo(e.window, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));

@@ -133,6 +133,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(a.newCx, a.newCy));
   if (a.moved) CallProc(hwnd, WM_MOVE, MPVOID, MPVOID);
   if (a.shown || a.hidden) CallProc(hwnd, WM_SHOW, MPFROMLONG(a.shown), MPVOID);
+  if (a.sized || a.shown) AnnounceSizeLimits(hwnd);
   if (swp.fl & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
   if ((swp.fl & SWP_DEACTIVATE) && !(swp.fl & SWP_ACTIVATE)) DeactivateWindow(hwnd);
   return TRUE;

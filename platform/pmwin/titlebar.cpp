@@ -59,7 +59,7 @@ MRESULT StartMove(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);  // activates the frame
   POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
   WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-  SetTrackAnchor(p);
+  SetTrackAnchor(FrameOf(hwnd), p);
   WinSendMsg(FrameOf(hwnd), WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
   ClearTrackAnchor();
   return MRFROMLONG(TRUE);

@@ -15,6 +15,7 @@ namespace {
 thread_local bool tlsTracking = false;
 thread_local bool tlsHasAnchor = false;
 thread_local POINTL tlsAnchor{0, 0};
+thread_local HWND tlsAnchorWindow = NULLHANDLE;
 
 LONG Width(const RECTL& r) {
   return r.xRight - r.xLeft;
@@ -139,14 +140,16 @@ class Outline {
   std::array<HWND, 4> edges_{};
 };
 
-// Holds the tracking state of the thread and the mouse capture for as long as tracking runs.
+// Holds the tracking state of the thread and the mouse capture for as long as tracking runs. The
+// display keeps the pointer on `holder`'s top-level window (the one the drag began on), so that the
+// tracking follows the pointer wherever it goes until the button is released.
 class TrackingScope {
  public:
-  TrackingScope() : previousCapture_(WinQueryCapture(HWND_DESKTOP)) {
+  explicit TrackingScope(HWND holder) : previousCapture_(WinQueryCapture(HWND_DESKTOP)) {
     tlsTracking = true;
     input_ = WinCreateWindow(HWND_OBJECT, kTrackInputClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
                              nullptr, nullptr);
-    if (input_) WinSetCapture(HWND_DESKTOP, input_);
+    if (input_) SetCaptureHeldBy(input_, holder);
   }
   ~TrackingScope() {
     if (WinQueryCapture(HWND_DESKTOP) == input_) WinSetCapture(HWND_DESKTOP, previousCapture_);
@@ -221,6 +224,24 @@ class Tracker {
   bool keyboard_ = false;
 };
 
+// A drag of a whole top-level window goes to the desktop's window manager when the display has one
+// that takes it over, so that its snapping, edge resistance and workspaces apply; the window then
+// follows the positions the display reports. The limits of the tracking go with it.
+bool HandOverToDesktop(HWND parent, HWND window, const TRACKINFO& ti, POINTL anchor) {
+  ULONG edges = ti.fs & TF_MOVE;
+  if ((ti.fs & TF_SETPOINTERPOS) || !edges || !window) return false;
+  if (parent != HWND_DESKTOP || WinQueryWindow(window, QW_PARENT) != HWND_DESKTOP) return false;
+  SWP pos;
+  WinQueryWindowPos(window, &pos);
+  const RECTL& r = ti.rclTrack;
+  if (r.xLeft != pos.x || r.yBottom != pos.y || Width(r) != pos.cx || Height(r) != pos.cy) return false;
+  display::Driver* driver = display::Current();
+  if (!driver) return false;
+  driver->SetSurfaceSizeLimits(window, SIZEL{ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y},
+                               SIZEL{ti.ptlMaxTrackSize.x, ti.ptlMaxTrackSize.y});
+  return driver->BeginSurfaceTrack(window, edges, anchor);
+}
+
 bool IsMouseMessage(ULONG msg) {
   return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_CONTEXTMENU;
 }
@@ -246,13 +267,15 @@ MRESULT EXPENTRY TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
   return MRFROMLONG(0);
 }
 
-void SetTrackAnchor(POINTL desktopPoint) {
+void SetTrackAnchor(HWND window, POINTL desktopPoint) {
   tlsAnchor = desktopPoint;
+  tlsAnchorWindow = window;
   tlsHasAnchor = true;
 }
 
 void ClearTrackAnchor() {
   tlsHasAnchor = false;
+  tlsAnchorWindow = NULLHANDLE;
 }
 
 bool TrackingInProgress() {
@@ -312,10 +335,12 @@ BOOL WinTrackRect(HWND hwnd, HPS, PTRACKINFO pti) {
   WinMapWindowPoints(hwnd, HWND_DESKTOP, &origin, 1);
   POINTL anchor = tlsAnchor;
   if (!tlsHasAnchor) WinQueryPointerPos(HWND_DESKTOP, &anchor);
+  HWND holder = tlsHasAnchor ? tlsAnchorWindow : WinQueryActiveWindow(HWND_DESKTOP);
   ClearTrackAnchor();
+  if (HandOverToDesktop(hwnd, holder, *pti, anchor)) return FALSE;
   Tracker tracker(*pti, POINTL{anchor.x - origin.x, anchor.y - origin.y}, origin);
 
-  TrackingScope scope;
+  TrackingScope scope(holder);
   Outline outline(pti->cxBorder, pti->cyBorder);
   outline.Show(tracker.OnDesktop());
   Step step = Step::Continue;

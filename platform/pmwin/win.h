@@ -177,6 +177,10 @@ HWND TopLevelOf(HWND hwnd);          // the window's ancestor whose parent is th
 HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active when hwnd gets the focus
 // Takes the activation (and the focus) away from the top-level window of hwnd when it is the active one.
 void DeactivateWindow(HWND hwnd);
+// Gives the mouse capture to hwnd while the display holds the pointer on the top-level window of
+// `holder` (of hwnd itself when NULLHANDLE): a window off the desktop can capture the pointer that
+// way. Lock not held.
+bool SetCaptureHeldBy(HWND hwnd, HWND holder);
 bool IsDescendant(HWND hwnd, HWND ancestor);  // hwnd == ancestor counts
 POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-level window's coordinates
 POINTL OriginOnDesktop(const Window* w);
@@ -205,6 +209,13 @@ std::vector<RECTL> VisibleRegionLocked(const Window* w);  // in window coordinat
 
 // Input from the driver, routed to the windows of the calling thread.
 void PumpDriverInput();
+
+// What the desktop did to a top-level window on its own, applied as the window layer's own changes
+// (desktop_changes.cpp); and the window's tracking limits, told to the desktop. Lock not held.
+void PlacedByDesktop(HWND hwnd, const RECTL& rect);
+void MinimizedByDesktop(HWND hwnd, bool minimized);
+void ActivationLeft(HWND hwnd);
+void AnnounceSizeLimits(HWND hwnd);
 
 // The end of the session: termination signals and the loss of the display close the main windows
 // (top-level frames without an owner) as the window list's Close does, or end the loops that own

@@ -20,7 +20,7 @@ struct PasteCase {
   const char* expected;
 };
 
-TEST(ComposePasteTest, ReplacesSelectionOrWholeTextWithFirstLineCutToMaxChars) {
+TEST(ComposePasteTest, ReplacesSelectionOrWholeTextWithOneLineCutToMaxChars) {
   const PasteCase cases[] = {
       {"xyz", "42", 1, 2, 2048, "x42z"},
       {"xyz", "42", 2, 2, 2048, "42"},  // a caret alone: the whole input is replaced
@@ -31,10 +31,9 @@ TEST(ComposePasteTest, ReplacesSelectionOrWholeTextWithFirstLineCutToMaxChars) {
       {"xyz", "12345", 1, 2, 4, "x123"},
       {"", "123456789012", 0, 0, 10, "1234567890"},
       {"xyz", "42", 1, 2, 0, ""},
-      {"", "1+2\n3+4", 0, 0, 2048, "1+2"},
-      {"", "1+2\r\n3+4", 0, 0, 2048, "1+2"},
-      {"ab", "7\r8", 1, 2, 2048, "a7"},
-      {"xyz", "\n42", 1, 2, 2048, "xz"},
+      {"", "1+2\n3+4", 0, 0, 2048, "1+2 3+4"},
+      {"ab", "7\r8", 1, 2, 2048, "a7 8"},
+      {"xyz", "\n42", 1, 2, 2048, "x42z"},
       // Positions and the limit count characters, not bytes.
       {"äöü", "€", 1, 2, 2048, "ä€ü"},
       {"", "ééééé", 0, 0, 3, "ééé"},
@@ -44,6 +43,30 @@ TEST(ComposePasteTest, ReplacesSelectionOrWholeTextWithFirstLineCutToMaxChars) {
     SCOPED_TRACE(testing::Message() << c.field << " <- " << c.clipboard << " [" << c.first << ", " << c.after
                                     << ") max " << c.maxChars);
     EXPECT_EQ(ComposePaste(c.field, c.clipboard, c.first, c.after, c.maxChars), c.expected);
+  }
+}
+
+// Text copied from a terminal, a document or a spreadsheet: every run of line breaks, tabs and other
+// control characters is one space, and the blanks at either end go.
+TEST(OneLineTest, ControlCharactersBecomeOneSpaceAndTheEndsAreTrimmed) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"1+2", "1+2"},
+      {"1+2\n3+4", "1+2 3+4"},
+      {"1+2\r\n3+4\r\n", "1+2 3+4"},
+      {"\n\n  sqrt(2)\t", "sqrt(2)"},
+      {"1\t\t2\t3", "1 2 3"},
+      {"a \n b", "a   b"},  // blanks inside are the text's own
+      {"x\x1b[0my", "x [0my"},
+      {"\xc2\x85\xc3\xa4\xc2\x9f", "ä"},  // C1 controls around an umlaut
+      {"\r\n\t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(OneLine(c.text), c.expected);
   }
 }
 
@@ -131,7 +154,7 @@ TEST_F(PasteTest, LongClipboardTextIsCutToMaxCharacters) {
   } cases[] = {
       {"123456789012345", "1234567890"},
       {"ääääääääääää", "ääääääääää"},  // ten characters, twenty bytes
-      {"1+2+3+4+5+6\n7", "1+2+3+4+5+"},
+      {"\n1+2+3+4+5+6\n7", "1+2+3+4+5+"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.clipboard);

@@ -108,6 +108,24 @@ void HeadlessDriver::EmptyClipboard() {
   clipboardHasText_ = false;
 }
 
+bool HeadlessDriver::SetPrimaryText(const std::string& utf8) {
+  SetPrimaryRaw(utf8.c_str());
+  return true;
+}
+
+bool HeadlessDriver::QueryPrimaryText(std::string* utf8) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!primaryHasText_) return false;
+  *utf8 = primary_;
+  return true;
+}
+
+void HeadlessDriver::SetPrimaryRaw(const char* utf8) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  primaryHasText_ = utf8 != nullptr;
+  primary_ = utf8 ? utf8 : "";
+}
+
 void HeadlessDriver::SetClipboardRaw(const char* utf8) {
   std::lock_guard<std::mutex> lock(mutex_);
   clipboardHasText_ = utf8 != nullptr;

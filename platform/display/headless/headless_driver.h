@@ -38,6 +38,8 @@ class HeadlessDriver final : public Driver {
   bool QueryClipboardText(std::string* utf8) override;
   bool ClipboardHasText() override;
   void EmptyClipboard() override;
+  bool SetPrimaryText(const std::string& utf8) override;
+  bool QueryPrimaryText(std::string* utf8) override;
 
   void Alarm(ULONG kind) override;
   void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
@@ -48,6 +50,7 @@ class HeadlessDriver final : public Driver {
   void Inject(const InputEvent& event);
   void SetScreenSize(LONG cx, LONG cy);
   void SetClipboardRaw(const char* utf8);
+  void SetPrimaryRaw(const char* utf8);
   std::vector<ULONG> Alarms();
   void ClearAlarms();
   LONG CurrentSystemPointer();
@@ -66,6 +69,8 @@ class HeadlessDriver final : public Driver {
   SIZEL screen_{1024, 768};
   bool clipboardHasText_ = false;
   std::string clipboard_;
+  bool primaryHasText_ = false;
+  std::string primary_;
   std::vector<ULONG> alarms_;
   LONG pointer_ = 0;
   POINTL pointerPosition_{0, 0};

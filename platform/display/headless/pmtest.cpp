@@ -118,14 +118,33 @@ void PmTestSetClipboardText(PCSZ utf8) {
   if (auto* d = Driver()) d->SetClipboardRaw(utf8);
 }
 
-BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer) {
-  auto* d = Driver();
-  std::string text;
-  if (!d || !buffer || cbBuffer == 0 || !d->QueryClipboardText(&text)) return FALSE;
+namespace {
+
+BOOL CopyOut(const std::string& text, PCHAR buffer, ULONG cbBuffer) {
   size_t n = std::min<size_t>(text.size(), cbBuffer - 1);
   memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return TRUE;
+}
+
+}  // namespace
+
+BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer) {
+  auto* d = Driver();
+  std::string text;
+  if (!d || !buffer || cbBuffer == 0 || !d->QueryClipboardText(&text)) return FALSE;
+  return CopyOut(text, buffer, cbBuffer);
+}
+
+void PmTestSetPrimaryText(PCSZ utf8) {
+  if (auto* d = Driver()) d->SetPrimaryRaw(utf8);
+}
+
+BOOL PmTestQueryPrimaryText(PCHAR buffer, ULONG cbBuffer) {
+  auto* d = Driver();
+  std::string text;
+  if (!d || !buffer || cbBuffer == 0 || !d->QueryPrimaryText(&text)) return FALSE;
+  return CopyOut(text, buffer, cbBuffer);
 }
 
 void PmTestSetScreenSize(LONG cx, LONG cy) {
@@ -193,4 +212,26 @@ BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow) {
   bool ok = cairo_surface_write_to_png(part, path) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(part);
   return ok;
+}
+
+void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+  InputEvent e;
+  e.type = InputEvent::Type::Placed;
+  e.window = hwnd;
+  e.rect = RECTL{x, y, x + cx, y + cy};
+  Inject(e);
+}
+
+void PmTestDesktopMinimizes(HWND hwnd, BOOL minimize) {
+  InputEvent e;
+  e.type = minimize ? InputEvent::Type::Minimized : InputEvent::Type::Restored;
+  e.window = hwnd;
+  Inject(e);
+}
+
+void PmTestDesktopFocusLeaves(HWND hwnd) {
+  InputEvent e;
+  e.type = InputEvent::Type::FocusOut;
+  e.window = hwnd;
+  Inject(e);
 }

@@ -1,5 +1,6 @@
-// The X11 driver's clipboard: the CLIPBOARD selection in UTF-8, served to other programs while we
-// own it and converted from theirs otherwise, with XFixes telling when its owner changes.
+// The X11 driver's selections: the CLIPBOARD in UTF-8, served to other programs while we own it
+// and converted from theirs otherwise, with XFixes telling when its owner changes; and PRIMARY, the
+// text the user selected last.
 #include "display/x11/x11_driver.h"
 
 #include "common/utf8.h"
@@ -105,18 +106,22 @@ bool X11Driver::QueryClipboardText(std::string* utf8) {
     if (hasClipboardText_) *utf8 = clipboardText_;
     return hasClipboardText_;
   }
-  ::Window owner = XGetSelectionOwner(display_, atoms_.clipboard);
+  return ReadSelectionText(atoms_.clipboard, utf8);
+}
+
+bool X11Driver::ReadSelectionText(Atom selection, std::string* utf8) {
+  ::Window owner = XGetSelectionOwner(display_, selection);
   if (owner == None || owner == helper_) return false;
   std::vector<unsigned char> data;
   Atom type = None;
   Deadline deadline = std::chrono::steady_clock::now() + kTransferTimeout;
   for (Atom target : {atoms_.utf8String, atoms_.textPlainUtf8}) {
-    if (Convert(target, &data, &type, deadline)) {
+    if (Convert(selection, target, &data, &type, deadline)) {
       *utf8 = TextOf(data);
       return true;
     }
   }
-  if (Convert(atoms_.string, &data, &type, deadline)) {
+  if (Convert(selection, atoms_.string, &data, &type, deadline)) {
     std::string latin1 = TextOf(data);
     *utf8 = Latin1ToUtf8(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size());
     return true;
@@ -124,10 +129,32 @@ bool X11Driver::QueryClipboardText(std::string* utf8) {
   return false;
 }
 
+bool X11Driver::SetPrimaryText(const std::string& utf8) {
+  Locked lock(this);
+  if (lost_) return false;
+  primaryText_ = utf8;
+  // The selection is the user's act: it takes the time of the input that made it.
+  XSetSelectionOwner(display_, XA_PRIMARY, helper_, lastTime_);
+  ownPrimary_ = XGetSelectionOwner(display_, XA_PRIMARY) == helper_;
+  XFlush(display_);
+  return ownPrimary_;
+}
+
+bool X11Driver::QueryPrimaryText(std::string* utf8) {
+  Locked lock(this);
+  if (lost_) return false;
+  ReadEvents();
+  if (ownPrimary_) {
+    *utf8 = primaryText_;
+    return true;
+  }
+  return ReadSelectionText(XA_PRIMARY, utf8);
+}
+
 bool X11Driver::OwnerOffersText() {
   std::vector<unsigned char> data;
   Atom type = None;
-  if (!Convert(atoms_.targets, &data, &type, std::chrono::steady_clock::now() + kTransferTimeout) ||
+  if (!Convert(atoms_.clipboard, atoms_.targets, &data, &type, std::chrono::steady_clock::now() + kTransferTimeout) ||
       type != XA_ATOM)
     return false;
   // Format-32 data comes as an array of longs.
@@ -163,10 +190,11 @@ bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* o
   }
 }
 
-bool X11Driver::Convert(Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline) {
+bool X11Driver::Convert(Atom selection, Atom target, std::vector<unsigned char>* data, Atom* type,
+                        Deadline deadline) {
   data->clear();
   XDeleteProperty(display_, helper_, atoms_.transfer);
-  XConvertSelection(display_, atoms_.clipboard, target, atoms_.transfer, helper_, lastTime_);
+  XConvertSelection(display_, selection, target, atoms_.transfer, helper_, lastTime_);
   XEvent ev;
   // SelectionNotify goes to the requestor window; its xany.window is the requestor.
   if (!WaitForEvent(SelectionNotify, helper_, None, &ev, deadline) || ev.xselection.property == None)
@@ -227,23 +255,24 @@ void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
   long maxRequest =
       XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
   size_t limit = static_cast<size_t>(maxRequest) * 4 - 1024;
-  if (ev.selection == atoms_.clipboard && ownClipboard_ && ev.owner == helper_) {
+  const std::string* text = ServedText(ev.selection);
+  if (ev.owner == helper_ && (text || (ev.selection == atoms_.clipboard && ownClipboard_))) {
     if (ev.target == atoms_.targets) {
       std::vector<Atom> targets{atoms_.targets};
-      if (hasClipboardText_) {
+      if (text) {
         targets.insert(targets.end(), {atoms_.utf8String, atoms_.textPlainUtf8, atoms_.string, atoms_.text});
       }
       XChangeProperty(display_, ev.requestor, property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(targets.data()), static_cast<int>(targets.size()));
       reply.property = property;
-    } else if (hasClipboardText_ && clipboardText_.size() <= limit) {
+    } else if (text && text->size() <= limit) {
       std::string bytes;
       Atom type = None;
       if (ev.target == atoms_.utf8String || ev.target == atoms_.textPlainUtf8 || ev.target == atoms_.text) {
-        bytes = clipboardText_;
+        bytes = *text;
         type = ev.target == atoms_.text ? atoms_.utf8String : ev.target;
       } else if (ev.target == atoms_.string) {
-        bytes = Utf8ToLatin1(clipboardText_);
+        bytes = Utf8ToLatin1(*text);
         type = XA_STRING;
       }
       if (type != None) {
@@ -257,8 +286,20 @@ void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
   XFlush(display_);
 }
 
+const std::string* X11Driver::ServedText(Atom selection) {
+  if (selection == atoms_.clipboard && ownClipboard_ && hasClipboardText_) return &clipboardText_;
+  if (selection == XA_PRIMARY && ownPrimary_) return &primaryText_;
+  return nullptr;
+}
+
 void X11Driver::OnSelectionClear(const XSelectionClearEvent& ev) {
-  if (ev.selection != atoms_.clipboard || ev.window != helper_) return;
+  if (ev.window != helper_) return;
+  if (ev.selection == XA_PRIMARY) {
+    ownPrimary_ = false;
+    primaryText_.clear();
+    return;
+  }
+  if (ev.selection != atoms_.clipboard) return;
   ownClipboard_ = false;
   hasClipboardText_ = false;
   clipboardText_.clear();

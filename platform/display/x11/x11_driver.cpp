@@ -2,6 +2,8 @@
 // windows, the pointer shapes and the bell.
 #include "display/x11/x11_driver.h"
 
+#include <pm/pmframe.h>
+
 #include "common/utf8.h"
 #include "display/x11/x11_resolution.h"
 
@@ -27,7 +29,8 @@ namespace pm::display {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask |
+                            PropertyChangeMask;
 
 // The pitch of the bell for WA_WARNING, WA_NOTE and WA_ERROR.
 constexpr int kBellPitch[] = {880, 1320, 330};
@@ -130,6 +133,9 @@ X11Driver::X11Driver(Display* display) : display_(display) {
                          "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                          "_NET_ACTIVE_WINDOW",
                          "_MOTIF_WM_HINTS",
+                         "_NET_SUPPORTED",
+                         "_NET_WM_MOVERESIZE",
+                         "WM_STATE",
                          wmSelection.c_str()};
   constexpr int kCount = sizeof names / sizeof names[0];
   static_assert(sizeof(x11::Atoms) == kCount * sizeof(Atom), "one name per atom, in the struct's order");
@@ -270,13 +276,6 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   s.rect = rect;
   byXid_[xid] = window;
 
-  // Where the program puts its windows is where they go: the frame places itself.
-  XSizeHints size{};
-  size.flags = USPosition | PPosition | USSize | PSize;
-  size.x = r.x;
-  size.y = r.y;
-  size.width = r.width;
-  size.height = r.height;
   XWMHints wm{};
   wm.flags = InputHint | StateHint;
   wm.input = True;
@@ -284,7 +283,8 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   std::string name = ProgramName(), className = name;
   className[0] = static_cast<char>(toupper(static_cast<unsigned char>(className[0])));
   XClassHint classHint{name.data(), className.data()};
-  XSetWMProperties(display_, xid, nullptr, nullptr, nullptr, 0, &size, &wm, &classHint);
+  XSetWMProperties(display_, xid, nullptr, nullptr, nullptr, 0, nullptr, &wm, &classHint);
+  SetNormalHints(s);
 
   long pid = getpid();
   XChangeProperty(display_, xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
@@ -340,9 +340,110 @@ void X11Driver::SetSurfaceRect(HWND window, const RECTL& rect) {
   if (!s) return;
   s->rect = rect;
   XRectangle r = ToX(rect);
-  XMoveResizeWindow(display_, s->xid, r.x, r.y, r.width, r.height);
   s->backbuffer->Resize(r.width, r.height);
+  // A place that the server reported (the window manager's) needs no request; a minimised window
+  // keeps its normal place on the server until it is restored.
+  if (s->minimized || memcmp(&rect, &s->serverRect, sizeof rect) == 0) return;
+  PlaceOnServer(*s);
   XFlush(display_);
+}
+
+void X11Driver::PlaceOnServer(Surface& s) {
+  XRectangle r = ToX(s.rect);
+  SetNormalHints(s);
+  s.configureSerial = NextRequest(display_);
+  XMoveResizeWindow(display_, s.xid, r.x, r.y, r.width, r.height);
+}
+
+void X11Driver::SetNormalHints(const Surface& s) {
+  // Where the program puts its windows is where they go: the frame places itself.
+  XRectangle r = ToX(s.rect);
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PWinGravity;
+  size.x = r.x;
+  size.y = r.y;
+  size.width = r.width;
+  size.height = r.height;
+  size.min_width = static_cast<int>(std::max<LONG>(s.minSize.cx, 1));
+  size.min_height = static_cast<int>(std::max<LONG>(s.minSize.cy, 1));
+  if (s.maxSize.cx > 0 && s.maxSize.cy > 0) {
+    size.flags |= PMaxSize;
+    size.max_width = static_cast<int>(std::max<LONG>(s.maxSize.cx, size.min_width));
+    size.max_height = static_cast<int>(std::max<LONG>(s.maxSize.cy, size.min_height));
+  }
+  size.win_gravity = StaticGravity;  // undecorated: the window's own corner is its place
+  XSetWMNormalHints(display_, s.xid, &size);
+}
+
+void X11Driver::SetSurfaceSizeLimits(HWND window, SIZEL minimum, SIZEL maximum) {
+  Locked lock(this);
+  if (lost_) return;
+  Surface* s = Find(window);
+  if (!s || s->kind == SurfaceKind::Popup) return;
+  if (s->minSize.cx == minimum.cx && s->minSize.cy == minimum.cy && s->maxSize.cx == maximum.cx &&
+      s->maxSize.cy == maximum.cy) {
+    return;
+  }
+  s->minSize = minimum;
+  s->maxSize = maximum;
+  SetNormalHints(*s);
+  XFlush(display_);
+}
+
+bool X11Driver::WindowManagerSupports(Atom hint) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display_, root_, atoms_.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (type == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      found = std::find(atoms, atoms + count, hint) != atoms + count;
+    }
+    XFree(data);
+  }
+  return found;
+}
+
+bool X11Driver::BeginSurfaceTrack(HWND window, ULONG edges, POINTL anchor) {
+  Locked lock(this);
+  if (lost_) return false;
+  Surface* s = Find(window);
+  if (!s || !s->mapped || s->kind == SurfaceKind::Popup) return false;
+  if (!WindowManagerRuns() || !WindowManagerSupports(atoms_.netWmMoveResize)) return false;
+  // The directions of the hint, by the edges that follow the pointer.
+  long direction;
+  switch (edges) {
+    case TF_MOVE: direction = 8; break;
+    case TF_LEFT | TF_TOP: direction = 0; break;
+    case TF_TOP: direction = 1; break;
+    case TF_RIGHT | TF_TOP: direction = 2; break;
+    case TF_RIGHT: direction = 3; break;
+    case TF_RIGHT | TF_BOTTOM: direction = 4; break;
+    case TF_BOTTOM: direction = 5; break;
+    case TF_LEFT | TF_BOTTOM: direction = 6; break;
+    case TF_LEFT: direction = 7; break;
+    default: return false;
+  }
+  // The window manager grabs the pointer itself: the press's own grab (and any capture) must go.
+  XUngrabPointer(display_, CurrentTime);
+  captured_ = NULLHANDLE;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = s->xid;
+  ev.xclient.message_type = atoms_.netWmMoveResize;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = anchor.x;
+  ev.xclient.data.l[1] = DisplayHeight(display_, screen_) - 1 - anchor.y;
+  ev.xclient.data.l[2] = direction;
+  ev.xclient.data.l[3] = Button1;
+  ev.xclient.data.l[4] = 1;  // from an application
+  XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(display_);
+  return true;
 }
 
 void X11Driver::Map(Surface& s) {
@@ -362,10 +463,11 @@ void X11Driver::ShowSurface(HWND window, bool show) {
   Surface* s = Find(window);
   if (!s || s->visible == show) return;
   s->visible = show;
+  s->mapWhenPainted = false;
   if (!show) {
     Unmap(*s);
   } else if (!s->minimized) {
-    Map(*s);
+    s->mapWhenPainted = true;
   } else if (WindowManagerRuns()) {
     SetHints(*s, true);
     XMapWindow(display_, s->xid);
@@ -386,6 +488,8 @@ void X11Driver::MinimizeSurface(HWND window, bool minimize) {
   Surface* s = Find(window);
   if (!s || s->minimized == minimize) return;
   s->minimized = minimize;
+  s->mapWhenPainted = false;
+  if (!minimize && memcmp(&s->rect, &s->serverRect, sizeof s->rect) != 0) PlaceOnServer(*s);
   if (!s->visible) return;
   if (!minimize) {
     Map(*s);
@@ -498,6 +602,12 @@ void X11Driver::Present(HWND window, cairo_surface_t* image, const RECTL& rect) 
   r.width = static_cast<unsigned short>(right - left);
   r.height = static_cast<unsigned short>(bottom - top);
   s->backbuffer->CopyFrom(image, r);
+  // The window layer presents once every window of the thread has painted: the image is complete.
+  if (s->mapWhenPainted) {
+    s->mapWhenPainted = false;
+    Map(*s);
+    XFlush(display_);
+  }
   // Many small rectangles are sent as their union: one put costs more than a few extra pixels.
   constexpr size_t kMaxRectangles = 8;
   if (s->dirty.size() >= kMaxRectangles) {

@@ -30,6 +30,7 @@ struct Atoms {
   Atom transfer;  // the property that incoming selection data lands in
   Atom wmProtocols, wmDeleteWindow, netWmName, netWmIcon, netWmPid, netWmPing, netWmWindowType;
   Atom netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu, netActiveWindow, motifWmHints;
+  Atom netSupported, netWmMoveResize, wmState;
   Atom wmScreenSelection;  // owned by the window manager, when one runs
 };
 
@@ -53,6 +54,8 @@ class X11Driver final : public Driver {
   void MinimizeSurface(HWND window, bool minimize) override;
   void FocusSurface(HWND window) override;
   void CaptureSurface(HWND window) override;
+  void SetSurfaceSizeLimits(HWND window, SIZEL minimum, SIZEL maximum) override;
+  bool BeginSurfaceTrack(HWND window, ULONG edges, POINTL anchor) override;
   void SetSurfaceTitle(HWND window, const std::string& utf8) override;
   void SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LONG height) override;
 
@@ -67,6 +70,8 @@ class X11Driver final : public Driver {
   bool QueryClipboardText(std::string* utf8) override;
   bool ClipboardHasText() override;
   void EmptyClipboard() override;
+  bool SetPrimaryText(const std::string& utf8) override;
+  bool QueryPrimaryText(std::string* utf8) override;
 
   void Alarm(ULONG kind) override;
   void UsePointer(::Cursor cursor, bool owned);
@@ -79,10 +84,16 @@ class X11Driver final : public Driver {
     HWND hwnd = NULLHANDLE;
     ::Window xid = 0;
     SurfaceKind kind = SurfaceKind::Frame;
-    RECTL rect{};  // desktop coordinates, PM orientation
+    RECTL rect{};        // desktop coordinates, PM orientation
+    RECTL serverRect{};  // where the server last said the window is
+    unsigned long configureSerial = 0;  // the request that last asked the server to place it
+    SIZEL minSize{1, 1}, maxSize{0, 0};  // what the window manager may size it to (0: no limit)
     bool visible = false;
     bool minimized = false;
     bool mapped = false;  // as the server last told
+    // Shown and waiting for its image: mapped when the window layer presents it, so that the screen
+    // never shows the window before it is painted.
+    bool mapWhenPainted = false;
     XIC inputContext = nullptr;
     std::unique_ptr<x11::Backbuffer> backbuffer;
     std::vector<XRectangle> dirty;  // X orientation, sent at the next flush
@@ -106,9 +117,12 @@ class X11Driver final : public Driver {
   Surface* FindX(::Window xid);
   XRectangle ToX(const RECTL& desktopRect) const;
   void SetHints(const Surface& s, bool iconic);
+  void SetNormalHints(const Surface& s);
+  void PlaceOnServer(Surface& s);
   void Map(Surface& s);
   void Unmap(Surface& s);
   bool WindowManagerRuns();
+  bool WindowManagerSupports(Atom hint);
   void ApplyFocusWanted(Surface& s);
   void PutDirty(Surface& s);
 
@@ -123,6 +137,8 @@ class X11Driver final : public Driver {
   void OnClientMessage(const XClientMessageEvent& ev);
   void OnExpose(const XExposeEvent& ev);
   void OnMapState(::Window xid, bool mapped);
+  void OnConfigure(const XConfigureEvent& ev);
+  void OnProperty(const XPropertyEvent& ev);
   void Queue(const InputEvent& e);
   POINTL DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const;
   void NoteTime(Time time);
@@ -132,7 +148,9 @@ class X11Driver final : public Driver {
   void OnSelectionClear(const XSelectionClearEvent& ev);
   void OnSelectionOwnerChanged();
   using Deadline = std::chrono::steady_clock::time_point;
-  bool Convert(Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline);
+  bool Convert(Atom selection, Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline);
+  bool ReadSelectionText(Atom selection, std::string* utf8);
+  const std::string* ServedText(Atom selection);
   bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out, Deadline deadline);
   bool ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline);
   bool OwnerOffersText();
@@ -180,6 +198,9 @@ class X11Driver final : public Driver {
   bool ownClipboard_ = false;
   bool hasClipboardText_ = false;  // we own it with text, not emptied
   std::string clipboardText_;
+  // PRIMARY: the text the user selected last in one of our windows, while we own it.
+  bool ownPrimary_ = false;
+  std::string primaryText_;
   enum class OtherText { Unknown, Yes, No } otherText_ = OtherText::Unknown;
   ::Window lastOwner_ = 0;
 };

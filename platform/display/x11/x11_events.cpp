@@ -8,6 +8,8 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace pm::display {
 namespace {
 
@@ -105,7 +107,8 @@ void X11Driver::Dispatch(XEvent& ev) {
     case ClientMessage: OnClientMessage(ev.xclient); break;
     case SelectionRequest: OnSelectionRequest(ev.xselectionrequest); break;
     case SelectionClear: OnSelectionClear(ev.xselectionclear); break;
-    case PropertyNotify: NoteTime(ev.xproperty.time); break;
+    case PropertyNotify: OnProperty(ev.xproperty); break;
+    case ConfigureNotify: OnConfigure(ev.xconfigure); break;
     case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
     default:
       if (xfixesEventBase_ >= 0 && ev.type == xfixesEventBase_ + XFixesSelectionNotify)
@@ -261,6 +264,61 @@ void X11Driver::OnMapState(::Window xid, bool mapped) {
     XGrabPointer(display_, s->xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                  GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   }
+}
+
+void X11Driver::OnConfigure(const XConfigureEvent& ev) {
+  Surface* s = FindX(ev.window);
+  if (!s || s->kind == SurfaceKind::Popup) return;
+  // The answer to a request older than our latest one tells of a place already given up.
+  if (static_cast<long>(ev.serial - s->configureSerial) < 0) return;
+  int x = ev.x, y = ev.y;
+  // A real event counts from the parent, which is a window manager's frame where one runs; the window
+  // manager's own (sent) events count from the root.
+  if (!ev.send_event) {
+    ::Window child;
+    if (!XTranslateCoordinates(display_, s->xid, root_, 0, 0, &x, &y, &child)) return;
+  }
+  LONG screenHeight = DisplayHeight(display_, screen_);
+  RECTL rect{x, screenHeight - y - ev.height, x + ev.width, screenHeight - y};
+  s->serverRect = rect;
+  if (s->minimized || memcmp(&rect, &s->rect, sizeof rect) == 0) return;
+  InputEvent e;
+  e.type = InputEvent::Type::Placed;
+  e.window = s->hwnd;
+  e.rect = rect;
+  // Only the latest of a run of places matters.
+  if (!pending_.empty() && pending_.back().type == InputEvent::Type::Placed && pending_.back().window == s->hwnd) {
+    pending_.back() = e;
+  } else {
+    Queue(e);
+  }
+}
+
+void X11Driver::OnProperty(const XPropertyEvent& ev) {
+  NoteTime(ev.time);
+  if (ev.atom != atoms_.wmState) return;
+  Surface* s = FindX(ev.window);
+  if (!s || !s->visible || ev.state != PropertyNewValue) return;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(display_, s->xid, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
+    XFree(data);
+  }
+  // The window manager iconified or restored the window on its own (a task bar, another program's
+  // request): the window layer hears of it, and the surface already is what it will be told.
+  bool iconic = state == IconicState;
+  if ((state != IconicState && state != NormalState) || iconic == s->minimized) return;
+  s->minimized = iconic;
+  InputEvent e;
+  e.type = iconic ? InputEvent::Type::Minimized : InputEvent::Type::Restored;
+  e.window = s->hwnd;
+  Queue(e);
 }
 
 }  // namespace pm::display

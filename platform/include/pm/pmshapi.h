@@ -72,6 +72,12 @@ static_assert(sizeof(SWCNTRL) == 96 && sizeof(SWENTRY) == 100 && offsetof(SWBLOC
 // Adds an entry for the session; a zero idProcess stands for the calling process. The title is cut
 // to MAXNAMEL + 3 bytes on a character boundary. NULLHANDLE when the list is full.
 HSWITCH WinAddSwitchEntry(PSWCNTRL pswctl);
+// Adds an entry whose title depends on the others, such as the first number no other entry carries:
+// pfnChoose fills in pswctl->szSwtitle from the entries there are, and the entry is added, both while
+// the list is held, so that processes adding at the same moment never choose alike. pfnChoose must
+// not call the switch-list functions. NULLHANDLE when the list is full or unavailable.
+typedef VOID (*PFNSWCHOOSE)(const SWENTRY* pEntries, ULONG cEntries, PSWCNTRL pswctl, PVOID pvContext);
+HSWITCH PmAddChosenSwitchEntry(PSWCNTRL pswctl, PFNSWCHOOSE pfnChoose, PVOID pvContext);
 // These three answer 0 on success and non-zero for an unknown handle.
 ULONG WinRemoveSwitchEntry(HSWITCH hsw);
 ULONG WinChangeSwitchEntry(HSWITCH hsw, PSWCNTRL pswctl);

@@ -30,9 +30,18 @@ void PmTestMouseMove(LONG x, LONG y);
 void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);
 void PmTestClick(ULONG button, LONG x, LONG y);
 
+// What a window manager does to a top-level window on its own: places it (desktop coordinates),
+// minimises or restores it, or gives the input focus to another program.
+void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
+void PmTestDesktopMinimizes(HWND hwnd, BOOL minimize);
+void PmTestDesktopFocusLeaves(HWND hwnd);
+
 // The headless driver's clipboard and screen.
 void PmTestSetClipboardText(PCSZ utf8);  // nullptr empties it
 BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer);
+// The PRIMARY selection as other programs see it: what the user selected last.
+void PmTestSetPrimaryText(PCSZ utf8);  // nullptr: nobody holds it
+BOOL PmTestQueryPrimaryText(PCHAR buffer, ULONG cbBuffer);
 void PmTestSetScreenSize(LONG cx, LONG cy);
 
 // The alarm log: every WinAlarm, in order.

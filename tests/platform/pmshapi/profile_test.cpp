@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -328,6 +329,20 @@ TEST_F(ProfilePermissions, AProfileInAReadOnlyDirectoryIsRead) {
             }),
             0);
   chmod(path_.parent_path().c_str(), 0700);
+}
+
+// The configuration directory cannot be made: the message gives that reason, not the missing file.
+TEST_F(ProfilePermissions, AProfileWhoseDirectoryCannotBeMadeSaysWhy) {
+  fs::remove_all(path_.parent_path());
+  chmod(dir_.c_str(), 0500);
+  EXPECT_EQ(AsOwner([&] {
+              if (Stored() != "missing") return 1;
+              if (reports_.size() != 1) return 2;
+              if (reports_[0].find(strerror(EACCES)) == std::string::npos) return 3;
+              return reports_[0].find(strerror(ENOENT)) == std::string::npos ? 0 : 4;
+            }),
+            0);
+  chmod(dir_.c_str(), 0700);
 }
 
 struct LocationCase {

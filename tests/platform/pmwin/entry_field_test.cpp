@@ -329,7 +329,7 @@ TEST_F(EntryTest, ClipboardKeysCopyCutAndPasteThroughTheClipboard) {
   EXPECT_EQ(Text(), "hello");
 
   Key(VK_HOME);
-  PmTestSetClipboardText("\xC3\xA9t\xC3\xA9\nsecond line");  // only the first line goes in
+  PmTestSetClipboardText("\n\xC3\xA9t\xC3\xA9\t\r\n");  // one line, without the blanks at its ends
   Key(VK_INSERT, KC_SHIFT);
   EXPECT_EQ(Text(), "\xC3\xA9t\xC3\xA9hello");
   EXPECT_EQ(Sel(), std::make_pair(3, 3));
@@ -340,6 +340,64 @@ TEST_F(EntryTest, ClipboardKeysCopyCutAndPasteThroughTheClipboard) {
   PmTestSetClipboardText(nullptr);
   Key(VK_INSERT, KC_SHIFT);  // an empty clipboard pastes nothing
   EXPECT_EQ(Text(), "hello");
+}
+
+// The keys every Linux program knows, beside the system's own; with Caps Lock on as well.
+TEST_F(EntryTest, CtrlACXVAndZSelectCopyCutPasteAndUndo) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int first, after;
+    ULONG key;
+    const char* clipboardBefore;  // nullptr: empty
+    const char* expectedText;
+    std::pair<int, int> expectedSel;
+    const char* expectedClipboard;
+  };
+  const Case cases[] = {
+      {"Ctrl+A selects all", "hello", 2, 2, 'a', nullptr, "hello", {0, 5}, nullptr},
+      {"Ctrl+C copies the selection", "hello", 1, 4, 'c', nullptr, "hello", {1, 4}, "ell"},
+      {"Ctrl+X cuts it", "hello", 1, 4, 'x', nullptr, "ho", {1, 1}, "ell"},
+      {"Ctrl+V pastes one line", "ho", 1, 1, 'v', "\t12\r\n+3 \n", "h12 +3o", {6, 6}, "\t12\r\n+3 \n"},
+      {"with Caps Lock", "hello", 0, 2, 'C', nullptr, "hello", {0, 2}, "he"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinSetWindowText(field, c.text);
+    SetSel(c.first, c.after);
+    PmTestSetClipboardText(c.clipboardBefore);
+    CharKey(c.key, KC_CTRL);
+    EXPECT_EQ(Text(), c.expectedText);
+    EXPECT_EQ(Sel(), c.expectedSel);
+    char clip[32] = "";
+    EXPECT_EQ(PmTestQueryClipboardText(clip, sizeof clip), c.expectedClipboard != nullptr);
+    if (c.expectedClipboard) EXPECT_STREQ(clip, c.expectedClipboard);
+  }
+}
+
+// Characters typed one after the other are one change; a second Ctrl+Z takes the undo back. What the
+// program puts in the field is not undone.
+TEST_F(EntryTest, CtrlZUndoesTheLastChangeAndASecondOneRedoesIt) {
+  WinSetWindowText(field, "1+2");
+  Key(VK_END);
+  Type("*34");
+  CharKey('z', KC_CTRL);
+  EXPECT_EQ(Text(), "1+2");
+  CharKey('z', KC_CTRL);
+  EXPECT_EQ(Text(), "1+2*34");
+  Key(VK_BACKSPACE);
+  Key(VK_LEFT);
+  Type("5");  // the move ended the typing: this is a change of its own
+  CharKey('z', KC_CTRL);
+  EXPECT_EQ(Text(), "1+2*3");
+  EXPECT_EQ(Sel(), std::make_pair(4, 4));
+  SetSel(0, 5);
+  CharKey('x', KC_CTRL);
+  CharKey('z', KC_CTRL);
+  EXPECT_EQ(Text(), "1+2*3");
+  WinSetWindowText(field, "set by the program");
+  CharKey('z', KC_CTRL);
+  EXPECT_EQ(Text(), "set by the program");
 }
 
 TEST_F(EntryTest, KeysTheFieldDoesNotUseGoToTheOwner) {
@@ -428,6 +486,36 @@ TEST_F(EntryTest, MouseSetsTheCaretSelectsByDraggingAndWordsByDoubleClick) {
   PmTestClick(1, inB, y);
   PmTestPumpMessages();
   EXPECT_EQ(Sel(), std::make_pair(5, 9));
+}
+
+// What the user selects, with the keys or the mouse, is the desktop's PRIMARY selection; the middle
+// button pastes it where it is pressed. A selection the program makes leaves it alone.
+TEST_F(EntryTest, SelectingOffersPrimaryAndTheMiddleButtonPastesIt) {
+  char primary[32] = "";
+  PmTestSetPrimaryText(nullptr);
+  WinSetWindowText(field, "aaaa bbbb");
+  SetSel(0, 4);
+  EXPECT_FALSE(PmTestQueryPrimaryText(primary, sizeof primary));
+  Key(VK_END, KC_SHIFT);
+  ASSERT_TRUE(PmTestQueryPrimaryText(primary, sizeof primary));
+  EXPECT_STREQ(primary, "aaaa bbbb");
+
+  SWP p = Pos(field);
+  LONG left = 100 + p.x + 3, y = 100 + p.y + p.cy / 2;
+  PmTestAdvanceClock(1000);
+  PmTestMouseButton(1, TRUE, left + TextWidth(field, "aaaa "), y);
+  PmTestMouseMove(left + TextWidth(field, "aaaa bb"), y);
+  PmTestMouseButton(1, FALSE, left + TextWidth(field, "aaaa bb"), y);
+  PmTestPumpMessages();
+  ASSERT_TRUE(PmTestQueryPrimaryText(primary, sizeof primary));
+  EXPECT_STREQ(primary, "bb");
+
+  PmTestSetPrimaryText("\n7*\t");  // another program's selection
+  PmTestAdvanceClock(1000);
+  PmTestClick(3, left + TextWidth(field, "aaaa"), y);
+  PmTestPumpMessages();
+  EXPECT_EQ(Text(), "aaaa7* bbbb");
+  EXPECT_EQ(Sel(), std::make_pair(6, 6));
 }
 
 TEST_F(EntryTest, ContextMenuRequestsGoToTheOwnerInItsCoordinates) {

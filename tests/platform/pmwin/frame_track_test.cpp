@@ -118,5 +118,73 @@ TEST_F(FrameTrackTest, TrackRectKeepsARectangleInsideItsBoundaryAndOnTheGrid) {
   EXPECT_EQ(BoxOf(ti.rclTrack), (Box{0, 15, 50, 50}));
 }
 
+// ---- What the desktop does to a frame on its own (a window manager) ---------------------------------
+
+struct PlacedCase {
+  const char* name;
+  Box placed;    // where the desktop put the frame
+  Box expected;  // where the frame then is: within its limits, its top-left corner kept
+};
+
+TEST_F(FrameTrackTest, APlaceGivenByTheDesktopIsTakenWithinTheFramesLimits) {
+  const PlacedCase cases[] = {
+      {"moved and sized within the limits", {500, 300, 350, 120}, {500, 300, 350, 120}},
+      {"too wide and too low", {500, 300, 900, 50}, {500, 290, 400, 60}},
+      {"too narrow and too high", {20, 200, 100, 300}, {20, 340, 150, 160}},
+  };
+  HWND frame = LimitedFrame();
+  for (const PlacedCase& c : cases) {
+    PmTestDesktopPlaces(frame, c.placed.x, c.placed.y, c.placed.cx, c.placed.cy);
+    PmTestPumpMessages();
+    EXPECT_EQ(BoxOf(frame), c.expected) << c.name;
+    // The client follows, as after any change of the frame's size.
+    SWP clientPos;
+    WinQueryWindowPos(client, &clientPos);
+    EXPECT_EQ(clientPos.cx, c.expected.cx - 8) << c.name;
+  }
+}
+
+// A frame placed near the top of the screen and then made taller (as a program sizes the frame it just
+// placed at the shell's position) grows downwards; one placed further down keeps its lower edge.
+TEST_F(FrameTrackTest, AFrameGrowingPastTheTopOfTheScreenKeepsItsTitleBarOnIt) {
+  LONG screenTop = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  HWND frame = Frame(FCF_TITLEBAR | FCF_SIZEBORDER, 40, screenTop - 60, 200, 50);
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 250, 120, SWP_SIZE);
+  EXPECT_EQ(BoxOf(frame), (Box{40, screenTop - 120, 250, 120}));
+  WinSetWindowPos(frame, NULLHANDLE, 40, 100, 0, 0, SWP_MOVE);
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 250, 200, SWP_SIZE);
+  EXPECT_EQ(BoxOf(frame), (Box{40, 100, 250, 200}));
+}
+
+TEST_F(FrameTrackTest, MinimisedAndRestoredByTheDesktopTheFrameAgreesAndMinimisesAgain) {
+  HWND frame = LimitedFrame();
+  PmTestDesktopMinimizes(frame, TRUE);
+  PmTestPumpMessages();
+  EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+  PmTestDesktopMinimizes(frame, FALSE);
+  PmTestPumpMessages();
+  EXPECT_FALSE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+  EXPECT_EQ(BoxOf(frame), (Box{100, 100, 300, 100}));
+  // The frame's own minimise works again.
+  WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+  EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED);
+}
+
+TEST_F(FrameTrackTest, TheFocusLeavingForAnotherProgramDeactivatesTheFrame) {
+  HWND frame = LimitedFrame();
+  HWND titleBar = WinWindowFromID(frame, FID_TITLEBAR);
+  ASSERT_TRUE(LONGFROMMR(WinSendMsg(titleBar, TBM_QUERYHILITE, MPVOID, MPVOID)));
+  HWND other = Frame(FCF_TITLEBAR, 500, 500, 100, 50);
+  // The window that is not active is not concerned.
+  PmTestDesktopFocusLeaves(other);
+  PmTestPumpMessages();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+  PmTestDesktopFocusLeaves(frame);
+  PmTestPumpMessages();
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(titleBar, TBM_QUERYHILITE, MPVOID, MPVOID)));
+}
+
 }  // namespace
 }  // namespace frametest
