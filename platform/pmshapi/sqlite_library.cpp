@@ -48,7 +48,7 @@ Library& TheLibrary() {
 }
 
 void Load(Library& library) {
-  void* handle = dlopen(PM_SQLITE_SONAME, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(PM_SQLITE_SONAME, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     library.error = dlerror();
     return;
