@@ -120,10 +120,12 @@ FaceCacheKey KeyOf(FcConfig* config, std::vector<std::pair<std::string, std::opt
     key.Watch(path.substr(0, path.rfind('/')));
   });
   // The user's configuration is read where it exists: its appearance must show too.
-  std::string home = UserDirectory("HOME", "");
-  for (std::string path : {UserDirectory("XDG_CONFIG_HOME", ".config") + "/fontconfig",
-                           home.empty() ? "" : home + ".fonts.conf", home.empty() ? "" : home + ".fonts.conf.d"}) {
-    if (!path.empty() && path[0] == '/') key.Watch(path);
+  if (std::string config = UserDirectory("XDG_CONFIG_HOME", ".config"); !config.empty()) {
+    key.Watch(config + "/fontconfig");
+  }
+  if (const char* home = getenv("HOME"); home && home[0] == '/') {
+    key.Watch(std::string(home) + "/.fonts.conf");
+    key.Watch(std::string(home) + "/.fonts.conf.d");
   }
   each(FcConfigGetConfigDirs(config), [&](const std::string& path) { key.Watch(path); });
   each(FcConfigGetFontDirs(config), [&](const std::string& path) {
