@@ -90,6 +90,28 @@ bool IsInside(const std::string& file, const std::string& directory) {
          file[directory.size()] == '/';
 }
 
+std::string ToHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text += kDigits[c >> 4];
+    text += kDigits[c & 15];
+  }
+  return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int high = digit(text[i]), low = digit(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes += static_cast<char>(high * 16 + low);
+  }
+  return bytes;
+}
+
 // One line of the format into `contents`; false for a line that does not belong in it.
 bool ParseLine(std::string_view line, FaceCacheContents& contents) {
   std::vector<std::string_view> f = Fields(line);
@@ -111,6 +133,10 @@ bool ParseLine(std::string_view line, FaceCacheContents& contents) {
   }
   if (f[0] == "face" && f.size() == 4 && contents.faces.size() < kMaxCachedFaces) {
     return contents.faces.emplace(std::string(f[1]), CachedFace{std::string(f[2]), std::string(f[3])}).second;
+  }
+  if (f[0] == "metrics" && f.size() == 3 && contents.metrics.size() < kMaxCachedMetrics) {
+    std::optional<std::string> bytes = FromHex(f[2]);
+    return bytes && contents.metrics.emplace(std::string(f[1]), std::move(*bytes)).second;
   }
   return false;
 }
@@ -154,6 +180,13 @@ std::string SerializeFaceCache(const FaceCacheContents& contents) {
     if (!Storable(key) || !Storable(face.file) || !Storable(face.pattern)) continue;
     text += "face\t" + key + "\t" + face.file + "\t" + face.pattern + "\n";
     ++faces;
+  }
+  size_t measured = 0;
+  for (const auto& [key, bytes] : contents.metrics) {
+    if (measured == kMaxCachedMetrics) break;
+    if (!Storable(key)) continue;
+    text += "metrics\t" + key + "\t" + ToHex(bytes) + "\n";
+    ++measured;
   }
   char sum[32];
   snprintf(sum, sizeof sum, "sum\t%016" PRIx64 "\n", Checksum(text));

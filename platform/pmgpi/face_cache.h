@@ -46,10 +46,14 @@ struct CachedFace {
 struct FaceCacheContents {
   FaceCacheKey key;
   std::map<std::string, CachedFace> faces;  // by the request's face key
+  // A font's measurements as bytes, by the whole request and the resolution it was measured at; only
+  // for faces the cache holds.
+  std::map<std::string, std::string> metrics;
 };
 
-// At most this many faces are kept; a program uses a handful.
+// At most this many faces, and this many measured fonts, are kept; a program uses a handful.
 inline constexpr size_t kMaxCachedFaces = 64;
+inline constexpr size_t kMaxCachedMetrics = 256;
 
 // The file's text, ending with a checksum of everything before it. Values that the format cannot
 // hold (a tab or a line break in a name or path) are left out: such a face is matched each time.

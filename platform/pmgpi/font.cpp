@@ -161,7 +161,12 @@ std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& reques
   }
   auto font = std::make_shared<Font>();
   font->scaled = scaled;
-  font->metrics = MeasureFont(face, scaled, request.points, pixels);
+  if (std::optional<FONTMETRICS> known = CachedMetrics(request, DisplayDpi())) {
+    font->metrics = *known;
+  } else {
+    font->metrics = MeasureFont(face, scaled, request.points, pixels);
+    RememberMetrics(request, DisplayDpi(), font->metrics);
+  }
   return font;
 }
 

@@ -3,13 +3,17 @@
 #include "pmgpi/font_match.h"
 
 #include <cairo-ft.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -133,6 +137,12 @@ FaceCacheKey KeyOf(FcConfig* config, std::vector<std::pair<std::string, std::opt
     key.fontDirectories.push_back(path);
   });
   each(FcConfigGetCacheDirs(config), [&](const std::string& path) { key.Watch(path); });
+  // Measurements depend on the code that makes them: this library, cairo's and FreeType's.
+  for (void* code : {reinterpret_cast<void*>(&KeyOf), reinterpret_cast<void*>(&cairo_scaled_font_create),
+                     reinterpret_cast<void*>(&FT_Load_Glyph)}) {
+    Dl_info library{};
+    if (dladdr(code, &library) && library.dli_fname && library.dli_fname[0] == '/') key.Watch(library.dli_fname);
+  }
   return key;
 }
 
@@ -216,6 +226,10 @@ std::optional<Face> CachedFaceFor(const FontRequest& request) {
   return face;
 }
 
+std::string MetricsKey(const FontRequest& request, int dpi) {
+  return request.Key() + "@" + std::to_string(dpi);
+}
+
 // Adds a match that fontconfig made and writes the cache back. The matches read at the start stay,
 // since they were current; the key becomes that of the configuration the new match was made under.
 void Remember(const FontRequest& request, const std::string& file, std::string pattern) {
@@ -257,6 +271,24 @@ std::string FontRequest::Key() const {
 
 std::string FontRequest::FaceKey() const {
   return Lower(face) + (bold ? "|b" : "|") + (italic ? "i" : "");
+}
+
+std::optional<FONTMETRICS> CachedMetrics(const FontRequest& request, int dpi) {
+  const FaceCacheContents& contents = State().contents;
+  if (!contents.faces.count(request.FaceKey())) return std::nullopt;
+  auto it = contents.metrics.find(MetricsKey(request, dpi));
+  if (it == contents.metrics.end() || it->second.size() != sizeof(FONTMETRICS)) return std::nullopt;
+  FONTMETRICS metrics;
+  std::memcpy(&metrics, it->second.data(), sizeof metrics);
+  return metrics;
+}
+
+void RememberMetrics(const FontRequest& request, int dpi, const FONTMETRICS& metrics) {
+  Matching& m = State();
+  if (m.path.empty() || !m.contents.faces.count(request.FaceKey()) || m.contents.metrics.size() >= kMaxCachedMetrics)
+    return;
+  m.contents.metrics[MetricsKey(request, dpi)] = std::string(reinterpret_cast<const char*>(&metrics), sizeof metrics);
+  WriteFaceCache(m.path, m.contents);
 }
 
 std::optional<FontRequest> ParseFontName(std::string_view text) {

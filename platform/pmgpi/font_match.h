@@ -2,6 +2,8 @@
 // fontconfig, whose configuration is then read once for the process.
 #pragma once
 
+#include <pm/pmgpi.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,11 @@ struct Face {
 // The installed face for a request, or nullopt when none can be made. One caller at a time: the font
 // cache calls it under its lock.
 std::optional<Face> MatchFace(const FontRequest& request, const cairo_font_options_t* options);
+
+// A font's measurements as an earlier start made them for the same face at the same resolution, while
+// the cache holds that face; and the measurements of a font to keep with it.
+std::optional<FONTMETRICS> CachedMetrics(const FontRequest& request, int dpi);
+void RememberMetrics(const FontRequest& request, int dpi, const FONTMETRICS& metrics);
 
 // Reads the face cache; when it does not hold current matches, starts reading fontconfig's
 // configuration on a thread of its own, so that a starting program does its other work meanwhile.

@@ -1,5 +1,6 @@
 // Starts with the face cache: each start is a fresh child process that looks up a table of fonts, so
 // that what fontconfig was asked and what the cache held show in the faces and metrics it got.
+#include <cairo-ft.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,20 +87,30 @@ class FaceCacheStart : public testing::Test {
                                   extra + "</fontconfig>\n");
   }
 
-  // One start, in a child process of its own: fonts are looked up as a starting program does.
-  Start StartOnce() {
+  // One start, in a child process of its own: fonts are looked up as a starting program does, on a
+  // display of the given resolution.
+  Start StartOnce(int dpi = 96) {
     static int starts = 0;
     fs::path report = dir_ / ("start-" + std::to_string(++starts));
-    Child child([&report](pmtest::Channel&) {
+    Child child([&report, dpi](pmtest::Channel&) {
+      pm::gpi::SetDisplayDpi(dpi);
       pm::gpi::StartLoadingFonts();
       std::string faces;
       for (const char* name : kFontNames) {
         FONTMETRICS m{};
-        if (!pm::gpi::QueryFontMetrics(name, &m)) return 1;
+        std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
+        if (!font || !pm::gpi::QueryFontMetrics(name, &m)) return 1;
+        // The face that draws, as FreeType opened it, beside what the metrics say.
+        FT_Face drawn = cairo_ft_scaled_font_lock_face(font->scaled);
+        if (!drawn) return 2;
         char line[512];
-        snprintf(line, sizeof line, "%s: %s / %s, em %d asc %d desc %d ave %d max %d x %d weight %u sel %x type %x\n",
-                 name, m.szFamilyname, m.szFacename, m.lEmHeight, m.lMaxAscender, m.lMaxDescender,
-                 m.lAveCharWidth, m.lMaxCharInc, m.lXHeight, m.usWeightClass, m.fsSelection, m.fsType);
+        snprintf(line, sizeof line,
+                 "%s: %s / %s (drawn with %s %s, %ld glyphs), em %d asc %d desc %d ave %d max %d x %d weight %u "
+                 "sel %x type %x\n",
+                 name, m.szFamilyname, m.szFacename, drawn->family_name, drawn->style_name, drawn->num_glyphs,
+                 m.lEmHeight, m.lMaxAscender, m.lMaxDescender, m.lAveCharWidth, m.lMaxCharInc, m.lXHeight,
+                 m.usWeightClass, m.fsSelection, m.fsType);
+        cairo_ft_scaled_font_unlock_face(font->scaled);
         faces += line;
       }
       std::string maps = ReadText("/proc/self/maps");
@@ -134,6 +145,15 @@ TEST_F(FaceCacheStart, ASecondStartChoosesTheSameFacesWithoutReadingTheFontConfi
   EXPECT_EQ(second.configurationLoads, 0);
   EXPECT_FALSE(second.fontconfigCachesMapped);
   EXPECT_EQ(second.faces, first.faces);
+}
+
+TEST_F(FaceCacheStart, AnotherResolutionMeasuresTheCachedFacesAgain) {
+  Start first = StartOnce(96);
+  Start larger = StartOnce(120);
+  EXPECT_EQ(larger.configurationLoads, 0);
+  EXPECT_NE(larger.faces, first.faces);
+  EXPECT_EQ(StartOnce(120).faces, larger.faces);
+  EXPECT_EQ(StartOnce(96).faces, first.faces);
 }
 
 TEST_F(FaceCacheStart, ChangedFontsOrConfigurationSendTheNextStartToFontconfig) {

@@ -62,6 +62,7 @@ class FaceCacheFile : public testing::Test {
 
 TEST_F(FaceCacheFile, ReadsBackWhatWasWritten) {
   FaceCacheContents written = Valid();
+  written.metrics["10|system proportional|@96"] = std::string("\0\t\n\xff measured", 14);
   std::optional<FaceCacheContents> read = pm::gpi::ParseFaceCache(pm::gpi::SerializeFaceCache(written));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->key.environment, written.key.environment);
@@ -70,6 +71,7 @@ TEST_F(FaceCacheFile, ReadsBackWhatWasWritten) {
   ASSERT_EQ(read->faces.size(), 1u);
   EXPECT_EQ(read->faces.begin()->second.file, written.faces.begin()->second.file);
   EXPECT_EQ(read->faces.begin()->second.pattern, written.faces.begin()->second.pattern);
+  EXPECT_EQ(read->metrics, written.metrics);
   EXPECT_TRUE(pm::gpi::FaceCacheIsCurrent(*read, environment_));
 }
 
