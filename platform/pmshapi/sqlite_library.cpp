@@ -34,6 +34,23 @@ namespace {
   X(sqlite3_errstr)                                                                                      \
   X(sqlite3_shutdown)
 
+// The library calls its own functions through its symbol table, and it binds them all when loaded:
+// found within it first, each is spared a search of every library the program has loaded, which is
+// most of the cost of loading it. It imports functions only, so no variable of the program's is
+// shadowed. The sanitizers' runtimes refuse that binding.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PM_SQLITE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PM_SQLITE_SANITIZED 1
+#endif
+#endif
+#ifdef PM_SQLITE_SANITIZED
+constexpr int kOwnFunctionsFirst = 0;
+#else
+constexpr int kOwnFunctionsFirst = RTLD_DEEPBIND;
+#endif
+
 struct Library {
   void* handle = nullptr;
   std::string error;  // why it could not be loaded
@@ -48,7 +65,7 @@ Library& TheLibrary() {
 }
 
 void Load(Library& library) {
-  void* handle = dlopen(PM_SQLITE_SONAME, RTLD_LAZY | RTLD_LOCAL);
+  void* handle = dlopen(PM_SQLITE_SONAME, RTLD_LAZY | RTLD_LOCAL | kOwnFunctionsFirst);
   if (!handle) {
     library.error = dlerror();
     return;
