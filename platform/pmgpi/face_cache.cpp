@@ -101,7 +101,9 @@ std::string ToHex(std::string_view bytes) {
 }
 
 std::optional<std::string> FromHex(std::string_view text) {
-  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
   if (text.size() % 2 != 0) return std::nullopt;
   std::string bytes;
   for (size_t i = 0; i < text.size(); i += 2) {
@@ -139,6 +141,19 @@ bool ParseLine(std::string_view line, FaceCacheContents& contents) {
     return bytes && contents.metrics.emplace(std::string(f[1]), std::move(*bytes)).second;
   }
   return false;
+}
+
+// Reads or writes a whole buffer through interruptions; answers how much went through.
+template <typename Io, typename Byte>
+size_t Transfer(Io io, int fd, Byte* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = io(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
 }
 
 }  // namespace
@@ -241,14 +256,7 @@ std::optional<FaceCacheContents> ReadFaceCache(const std::string& path) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
       st.st_size > 0 && static_cast<size_t>(st.st_size) <= kMaxFileBytes) {
     text.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    text.resize(done);
+    text.resize(Transfer(read, fd, text.data(), text.size()));
   }
   close(fd);
   return ParseFaceCache(text);
@@ -261,14 +269,8 @@ bool WriteFaceCache(const std::string& path, const FaceCacheContents& contents) 
   std::string temporary = path + ".XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);  // made 0600
   if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bool written = close(fd) == 0 && done == text.size();
+  bool written = Transfer(write, fd, text.data(), text.size()) == text.size();
+  written = close(fd) == 0 && written;
   if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;

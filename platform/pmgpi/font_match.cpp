@@ -58,9 +58,17 @@ constexpr std::array<FaceAlias, 5> kFaceAliases = {{
 
 // The environment that steers what fontconfig reads and how it matches: its own variables, the
 // locale's language, and the user's directories it looks in.
-constexpr std::array<const char*, 11> kEnvironment = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG",         "LC_ALL",        "LC_CTYPE",
-    "LANG",            "HOME",            "XDG_CONFIG_HOME",    "XDG_DATA_HOME",   "XDG_CACHE_HOME"};
+constexpr std::array<const char*, 11> kEnvironment = {"FONTCONFIG_FILE",
+                                                      "FONTCONFIG_PATH",
+                                                      "FONTCONFIG_SYSROOT",
+                                                      "FC_LANG",
+                                                      "LC_ALL",
+                                                      "LC_CTYPE",
+                                                      "LANG",
+                                                      "HOME",
+                                                      "XDG_CONFIG_HOME",
+                                                      "XDG_DATA_HOME",
+                                                      "XDG_CACHE_HOME"};
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -111,7 +119,8 @@ std::optional<Face> FaceOf(FcPattern* match, const FontRequest& request) {
 }
 
 // What fontconfig's configuration was read from, and the directories its faces come from.
-FaceCacheKey KeyOf(FcConfig* config, std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
+FaceCacheKey KeyOf(FcConfig* config,
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
   FaceCacheKey key;
   key.environment = std::move(environment);
   auto each = [](FcStrList* list, auto&& use) {
@@ -141,7 +150,8 @@ FaceCacheKey KeyOf(FcConfig* config, std::vector<std::pair<std::string, std::opt
   for (void* code : {reinterpret_cast<void*>(&KeyOf), reinterpret_cast<void*>(&cairo_scaled_font_create),
                      reinterpret_cast<void*>(&FT_Load_Glyph)}) {
     Dl_info library{};
-    if (dladdr(code, &library) && library.dli_fname && library.dli_fname[0] == '/') key.Watch(library.dli_fname);
+    if (dladdr(code, &library) && library.dli_fname && library.dli_fname[0] == '/')
+      key.Watch(library.dli_fname);
   }
   return key;
 }
@@ -285,9 +295,11 @@ std::optional<FONTMETRICS> CachedMetrics(const FontRequest& request, int dpi) {
 
 void RememberMetrics(const FontRequest& request, int dpi, const FONTMETRICS& metrics) {
   Matching& m = State();
-  if (m.path.empty() || !m.contents.faces.count(request.FaceKey()) || m.contents.metrics.size() >= kMaxCachedMetrics)
+  if (m.path.empty() || !m.contents.faces.count(request.FaceKey()) ||
+      m.contents.metrics.size() >= kMaxCachedMetrics)
     return;
-  m.contents.metrics[MetricsKey(request, dpi)] = std::string(reinterpret_cast<const char*>(&metrics), sizeof metrics);
+  m.contents.metrics[MetricsKey(request, dpi)] =
+      std::string(reinterpret_cast<const char*>(&metrics), sizeof metrics);
   WriteFaceCache(m.path, m.contents);
 }
 

@@ -17,21 +17,21 @@
 namespace pm::shl {
 namespace {
 
-#define PM_SQLITE_FUNCTIONS(X)                                                                            \
-  X(sqlite3_open_v2)                                                                                     \
-  X(sqlite3_close_v2)                                                                                    \
-  X(sqlite3_busy_timeout)                                                                                \
-  X(sqlite3_sleep)                                                                                       \
-  X(sqlite3_prepare_v2)                                                                                  \
-  X(sqlite3_step)                                                                                        \
-  X(sqlite3_finalize)                                                                                    \
-  X(sqlite3_bind_text)                                                                                   \
-  X(sqlite3_bind_blob)                                                                                   \
-  X(sqlite3_column_text)                                                                                 \
-  X(sqlite3_column_bytes)                                                                                \
-  X(sqlite3_column_blob)                                                                                 \
-  X(sqlite3_errmsg)                                                                                      \
-  X(sqlite3_errstr)                                                                                      \
+#define PM_SQLITE_FUNCTIONS(X) \
+  X(sqlite3_open_v2)           \
+  X(sqlite3_close_v2)          \
+  X(sqlite3_busy_timeout)      \
+  X(sqlite3_sleep)             \
+  X(sqlite3_prepare_v2)        \
+  X(sqlite3_step)              \
+  X(sqlite3_finalize)          \
+  X(sqlite3_bind_text)         \
+  X(sqlite3_bind_blob)         \
+  X(sqlite3_column_text)       \
+  X(sqlite3_column_bytes)      \
+  X(sqlite3_column_blob)       \
+  X(sqlite3_errmsg)            \
+  X(sqlite3_errstr)            \
   X(sqlite3_shutdown)
 
 // The library calls its own functions through its symbol table, and it binds them all when loaded:
@@ -71,7 +71,7 @@ void Load(Library& library) {
     return;
   }
   bool complete = true;
-#define PM_SQLITE_RESOLVE(name)                                                   \
+#define PM_SQLITE_RESOLVE(name)                                             \
   library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   complete = complete && library.name;
   PM_SQLITE_FUNCTIONS(PM_SQLITE_RESOLVE)

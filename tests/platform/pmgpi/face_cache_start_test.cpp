@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 using pmtest::Child;
 using pmtest::ScopedEnv;
 
-const char* const kFontNames[] = {"10.System Proportional", "9.WarpSans Bold", "12.Helv", "8.Courier",
-                                  "10.System VIO Italic", "16.Times New Roman Bold Italic", "11.No Such Face"};
+const char* const kFontNames[] = {
+    "10.System Proportional",         "9.WarpSans Bold", "12.Helv", "8.Courier", "10.System VIO Italic",
+    "16.Times New Roman Bold Italic", "11.No Such Face"};
 
 void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -70,8 +71,8 @@ class FaceCacheStart : public testing::Test {
   void UsePrivateFonts() {
     fonts_ = dir_ / "fonts";
     fs::create_directories(fonts_);
-    for (const char* face : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf", "dejavu/DejaVuSansMono.ttf",
-                             "liberation2/LiberationSerif-Regular.ttf"}) {
+    for (const char* face : {"dejavu/DejaVuSans.ttf", "dejavu/DejaVuSans-Bold.ttf",
+                             "dejavu/DejaVuSansMono.ttf", "liberation2/LiberationSerif-Regular.ttf"}) {
       fs::path source = fs::path("/usr/share/fonts/truetype") / face;
       fs::copy_file(source, fonts_ / source.filename());
     }
@@ -104,18 +105,20 @@ class FaceCacheStart : public testing::Test {
         FT_Face drawn = cairo_ft_scaled_font_lock_face(font->scaled);
         if (!drawn) return 2;
         char line[512];
-        snprintf(line, sizeof line,
-                 "%s: %s / %s (drawn with %s %s, %ld glyphs), em %d asc %d desc %d ave %d max %d x %d weight %u "
-                 "sel %x type %x\n",
-                 name, m.szFamilyname, m.szFacename, drawn->family_name, drawn->style_name, drawn->num_glyphs,
-                 m.lEmHeight, m.lMaxAscender, m.lMaxDescender, m.lAveCharWidth, m.lMaxCharInc, m.lXHeight,
-                 m.usWeightClass, m.fsSelection, m.fsType);
+        snprintf(
+            line, sizeof line,
+            "%s: %s / %s (drawn with %s %s, %ld glyphs), em %d asc %d desc %d ave %d max %d x %d weight %u "
+            "sel %x type %x\n",
+            name, m.szFamilyname, m.szFacename, drawn->family_name, drawn->style_name, drawn->num_glyphs,
+            m.lEmHeight, m.lMaxAscender, m.lMaxDescender, m.lAveCharWidth, m.lMaxCharInc, m.lXHeight,
+            m.usWeightClass, m.fsSelection, m.fsType);
         cairo_ft_scaled_font_unlock_face(font->scaled);
         faces += line;
       }
       std::string maps = ReadText("/proc/self/maps");
       bool mapped = maps.find(".cache-") != std::string::npos;
-      WriteText(report, std::to_string(pm::gpi::FontConfigurationLoads()) + (mapped ? " mapped\n" : " none\n") + faces);
+      WriteText(report, std::to_string(pm::gpi::FontConfigurationLoads()) +
+                            (mapped ? " mapped\n" : " none\n") + faces);
       return 0;
     });
     EXPECT_EQ(child.Join(), 0);
@@ -124,7 +127,8 @@ class FaceCacheStart : public testing::Test {
     size_t firstLine = text.find('\n');
     if (firstLine == std::string::npos) return start;
     start.configurationLoads = std::stoi(text);
-    start.fontconfigCachesMapped = text.compare(0, firstLine, std::to_string(start.configurationLoads) + " mapped") == 0;
+    start.fontconfigCachesMapped =
+        text.compare(0, firstLine, std::to_string(start.configurationLoads) + " mapped") == 0;
     start.faces = text.substr(firstLine + 1);
     return start;
   }
@@ -163,7 +167,9 @@ TEST_F(FaceCacheStart, ChangedFontsOrConfigurationSendTheNextStartToFontconfig) 
     std::function<void()> change;
   } cases[] = {
       {"a font installed",
-       [&] { fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts_ / "DejaVuSerif.ttf"); }},
+       [&] {
+         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts_ / "DejaVuSerif.ttf");
+       }},
       {"a font removed", [&] { fs::remove(fonts_ / "DejaVuSerif.ttf"); }},
       {"the configuration changed", [&] { WriteConfiguration("  <!-- another rule -->\n"); }},
   };
@@ -194,7 +200,8 @@ TEST_F(FaceCacheStart, ADamagedOrForeignCacheIsIgnoredAndRewritten) {
     const char* what;
     std::function<void(const std::string& whole)> spoil;
   } cases[] = {
-      {"cut short", [&](const std::string& whole) { WriteText(cacheFile_, whole.substr(0, whole.size() / 2)); }},
+      {"cut short",
+       [&](const std::string& whole) { WriteText(cacheFile_, whole.substr(0, whole.size() / 2)); }},
       {"a byte changed",
        [&](const std::string& whole) {
          std::string text = whole;

@@ -52,7 +52,8 @@ class FaceCacheFile : public testing::Test {
       contents.key.Watch(path);
     }
     contents.key.fontDirectories = {fonts_};
-    contents.faces["system proportional|"] = {fonts_ / "Regular.ttf", "Face:file=" + (fonts_ / "Regular.ttf").string()};
+    contents.faces["system proportional|"] = {fonts_ / "Regular.ttf",
+                                              "Face:file=" + (fonts_ / "Regular.ttf").string()};
     return contents;
   }
 
@@ -85,8 +86,10 @@ TEST_F(FaceCacheFile, DamagedTextIsNoCache) {
       {"empty", ""},
       {"cut short", whole.substr(0, middle)},
       {"without its last line break", whole.substr(0, whole.size() - 1)},
-      {"a byte changed", whole.substr(0, middle) + static_cast<char>(whole[middle] ^ 1) + whole.substr(middle + 1)},
-      {"a line added", whole.substr(0, whole.find("dir\t")) + "dir\t/tmp\n" + whole.substr(whole.find("dir\t"))},
+      {"a byte changed",
+       whole.substr(0, middle) + static_cast<char>(whole[middle] ^ 1) + whole.substr(middle + 1)},
+      {"a line added",
+       whole.substr(0, whole.find("dir\t")) + "dir\t/tmp\n" + whole.substr(whole.find("dir\t"))},
       {"another format", "pm face cache 2" + whole.substr(whole.find('\n'))},
   };
   for (const Case& c : cases) {
@@ -101,27 +104,35 @@ TEST_F(FaceCacheFile, MatchesHoldOnlyWhileNothingTheyDependOnChanged) {
     std::function<void(FaceCacheContents&, Environment&)> change;
   } cases[] = {
       {"another language", [](FaceCacheContents&, Environment& e) { e[1].second = "de_DE.UTF-8"; }},
-      {"a configuration file named", [](FaceCacheContents&, Environment& e) { e[2].second = "/etc/other.conf"; }},
-      {"a font installed", [this](FaceCacheContents&, Environment&) { WriteText(fonts_ / "New.ttf", "new"); }},
+      {"a configuration file named",
+       [](FaceCacheContents&, Environment& e) { e[2].second = "/etc/other.conf"; }},
+      {"a font installed",
+       [this](FaceCacheContents&, Environment&) { WriteText(fonts_ / "New.ttf", "new"); }},
       {"a font removed", [this](FaceCacheContents&, Environment&) { fs::remove(fonts_ / "Bold.ttf"); }},
-      {"the configuration edited", [this](FaceCacheContents&, Environment&) {
+      {"the configuration edited",
+       [this](FaceCacheContents&, Environment&) {
          WriteText(dir_ / "fonts.conf", "<fontconfig><dir>/opt</dir></fontconfig>");
        }},
-      {"a missing configuration made", [this](FaceCacheContents&, Environment&) { WriteText(dir_ / "user.conf", "x"); }},
-      {"the face's file replaced in place", [this](FaceCacheContents&, Environment&) {
+      {"a missing configuration made",
+       [this](FaceCacheContents&, Environment&) { WriteText(dir_ / "user.conf", "x"); }},
+      {"the face's file replaced in place",
+       [this](FaceCacheContents&, Environment&) {
          std::ofstream(fonts_ / "Regular.ttf", std::ios::binary | std::ios::app) << "more";
        }},
-      {"a face outside the font directories", [this](FaceCacheContents& c, Environment&) {
+      {"a face outside the font directories",
+       [this](FaceCacheContents& c, Environment&) {
          WriteText(dir_ / "Elsewhere.ttf", "face");
          c.key.Watch(dir_ / "Elsewhere.ttf");
          c.faces["helv|"] = {dir_ / "Elsewhere.ttf", "Face"};
        }},
-      {"a face reaching out of a font directory", [this](FaceCacheContents& c, Environment&) {
+      {"a face reaching out of a font directory",
+       [this](FaceCacheContents& c, Environment&) {
          WriteText(dir_ / "Elsewhere.ttf", "face");
          c.key.Watch(fonts_ / ".." / "Elsewhere.ttf");
          c.faces["helv|"] = {fonts_ / ".." / "Elsewhere.ttf", "Face"};
        }},
-      {"a face whose file was never checked", [this](FaceCacheContents& c, Environment&) {
+      {"a face whose file was never checked",
+       [this](FaceCacheContents& c, Environment&) {
          c.faces["helv|b"] = {fonts_ / "Bold.ttf", "Face"};
        }},
   };
@@ -167,15 +178,19 @@ TEST_F(FaceCacheFile, OnlyTheUsersOwnPrivateFileIsRead) {
       {"the user's private file", [] {}, true},
       {"readable by others", [&] { chmod(path.c_str(), 0644); }, false},
       {"writable by the group", [&] { chmod(path.c_str(), 0620); }, false},
-      {"a link to a private file", [&] {
+      {"a link to a private file",
+       [&] {
          fs::rename(path, elsewhere);
          fs::create_symlink(elsewhere, path);
-       }, false},
-      {"a directory", [&] {
+       },
+       false},
+      {"a directory",
+       [&] {
          fs::remove(path);
          fs::create_directory(path);
          chmod(path.c_str(), 0700);
-       }, false},
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -57,7 +57,8 @@ class ProfileRelease : public testing::Test {
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_busy_timeout(db, 5000);
       sqlite3_stmt* statement = nullptr;
-      sqlite3_prepare_v2(db, "SELECT value FROM profile WHERE app = 'App' AND key = ?", -1, &statement, nullptr);
+      sqlite3_prepare_v2(db, "SELECT value FROM profile WHERE app = 'App' AND key = ?", -1, &statement,
+                         nullptr);
       sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
       value = sqlite3_step(statement) == SQLITE_ROW
                   ? reinterpret_cast<const char*>(sqlite3_column_blob(statement, 0))
