@@ -240,11 +240,24 @@ std::string MetricsKey(const FontRequest& request, int dpi) {
   return request.Key() + "@" + std::to_string(dpi);
 }
 
-// Adds a match that fontconfig made and writes the cache back. The matches read at the start stay,
-// since they were current; the key becomes that of the configuration the new match was made under.
+// Whether the configuration read now is the one the cache's matches were made under: every path it
+// depends on in the state the cache knew.
+bool SameConfiguration(const FaceCacheKey& cached, const FaceCacheKey& now) {
+  if (cached.environment != now.environment) return false;
+  for (const auto& watch : now.watched) {
+    if (std::find(cached.watched.begin(), cached.watched.end(), watch) == cached.watched.end()) return false;
+  }
+  return true;
+}
+
+// Adds a match that fontconfig made and writes the cache back. The matches read at the start stay
+// while the configuration is still the one they were made under (fonts may have been installed
+// since); the key becomes that of the configuration the new match was made under.
 void Remember(const FontRequest& request, const std::string& file, std::string pattern) {
   Matching& m = State();
-  if (m.path.empty() || pattern.empty() || m.contents.faces.size() >= kMaxCachedFaces) return;
+  if (m.path.empty() || pattern.empty()) return;
+  if (!SameConfiguration(m.contents.key, m.configurationKey)) m.contents = FaceCacheContents{};
+  if (m.contents.faces.size() >= kMaxCachedFaces) return;
   m.contents.faces[request.FaceKey()] = CachedFace{file, std::move(pattern)};
   m.contents.key = m.configurationKey;
   for (const auto& [key, face] : m.contents.faces) m.contents.key.Watch(face.file);

@@ -190,6 +190,24 @@ TEST_F(FaceCacheStart, ChangedFontsOrConfigurationSendTheNextStartToFontconfig) 
   EXPECT_EQ(StartOnce().faces, reference.faces);
 }
 
+TEST_F(FaceCacheStart, FontsInstalledWhileAProgramRunsOutdateTheMatchesItStartedWith) {
+  UsePrivateFonts();
+  ASSERT_EQ(StartOnce().configurationLoads, 1);
+  Child child([this](pmtest::Channel&) {
+    FONTMETRICS m{};
+    if (!pm::gpi::QueryFontMetrics("10.Helv", &m) || pm::gpi::FontConfigurationLoads() != 0) return 1;
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts_ / "DejaVuSerif.ttf");
+    // A face the cache lacks: fontconfig reads the configuration as it is now.
+    if (!pm::gpi::QueryFontMetrics("10.Some Other Face", &m) || pm::gpi::FontConfigurationLoads() != 1) return 2;
+    return 0;
+  });
+  ASSERT_EQ(child.Join(), 0);
+  std::optional<pm::gpi::FaceCacheContents> cache = pm::gpi::ReadFaceCache(cacheFile_);
+  ASSERT_TRUE(cache);
+  ASSERT_EQ(cache->faces.size(), 1u) << "matches made before the font came were kept";
+  EXPECT_EQ(cache->faces.begin()->first, "some other face|");
+}
+
 TEST_F(FaceCacheStart, ADamagedOrForeignCacheIsIgnoredAndRewritten) {
   UsePrivateFonts();
   fs::path elsewhere = dir_ / "elsewhere";
