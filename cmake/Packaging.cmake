@@ -21,4 +21,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SQLite is opened at run time, when the profile is first used, so the binaries do not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
 include(CPack)

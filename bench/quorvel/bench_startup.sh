@@ -2,8 +2,10 @@
 # Whole-process cost of quorvel beside xcalc on a private Xvfb without a window manager: time from
 # exec to the first painted window, Pss 2 s after the start, CPU time, wake-ups and repaints over the
 # idle seconds after that. N runs of each, taken in turns, medians; see README.md for the method.
+# BASELINE=<path> adds an earlier build of quorvel to the turns, so that a change is measured against it
+# under the same load.
 #
-# usage: bench/quorvel/bench_startup.sh        (N=10 IDLE=10 QUORVEL=<path> override the defaults)
+# usage: bench/quorvel/bench_startup.sh        (N=10 IDLE=10 QUORVEL=<path> BASELINE=<path> override the defaults)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,6 +13,7 @@ repo=$(cd "$here/../.." && pwd)
 N=${N:-10}
 IDLE=${IDLE:-10}
 QUORVEL=${QUORVEL:-$repo/build-bench/bin/quorvel}
+BASELINE=${BASELINE:-}
 
 for tool in Xvfb xcalc cc; do
   if ! command -v "$tool" >/dev/null; then "$repo/scripts/install-deps.sh"; break; fi
@@ -54,32 +57,50 @@ done
 export DISPLAY=$display
 unset PM_DRIVER PM_SESSION
 export PM_PROFILE="$work/profile.sqlite"
+# The caches a start keeps (the face cache) are the bench's own too, made by the first, unmeasured run.
+export XDG_CACHE_HOME="$work/cache"
 
 probe() { "$work/startup_probe" "$IDLE" "$@"; }
 
-echo "display $display, $N runs each, $IDLE idle seconds; quorvel: $QUORVEL" >&2
-# One run of each first, not counted: the files come into the page cache, the profile is created.
+echo "display $display, $N runs each, $IDLE idle seconds; quorvel: $QUORVEL${BASELINE:+; baseline: $BASELINE}" >&2
+# One run of each first, not counted: the files come into the page cache, the profile is created and
+# the caches a start keeps are written.
 probe "$QUORVEL" >/dev/null
+if [ -n "$BASELINE" ]; then probe "$BASELINE" >/dev/null; fi
 probe xcalc >/dev/null 2>&1
 for i in $(seq "$N"); do
   probe "$QUORVEL" >>"$work/quorvel"
+  line="quorvel $(tail -1 "$work/quorvel")"
+  if [ -n "$BASELINE" ]; then
+    probe "$BASELINE" >>"$work/baseline"
+    line="baseline $(tail -1 "$work/baseline") | $line"
+  fi
   probe xcalc 2>/dev/null >>"$work/xcalc"
-  echo "  run $i/$N: quorvel $(tail -1 "$work/quorvel") | xcalc $(tail -1 "$work/xcalc")" >&2
+  echo "  run $i/$N: $line | xcalc $(tail -1 "$work/xcalc")" >&2
 done
 
 median() { cut -d' ' -f"$2" "$1" | sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-printf '\n%-26s %10s %10s %8s   %s\n' "median of $N" quorvel xcalc ratio goal
+ratio() { awk -v q="$1" -v x="$2" 'BEGIN {print (x > 0 ? sprintf("%.2f", q / x) : "-")}'; }
+if [ -n "$BASELINE" ]; then
+  printf '\n%-26s %10s %10s %10s %9s %8s   %s\n' "median of $N" baseline quorvel xcalc "baseline/x" ratio goal
+else
+  printf '\n%-26s %10s %10s %8s   %s\n' "median of $N" quorvel xcalc ratio goal
+fi
 row() {
-  local q x
+  local q x b
   q=$(median "$work/quorvel" "$2")
   x=$(median "$work/xcalc" "$2")
-  awk -v name="$1" -v q="$q" -v x="$x" -v goal="$3" \
-    'BEGIN {printf "%-26s %10s %10s %8s   %s\n", name, q, x, (x > 0 ? sprintf("%.2f", q / x) : "-"), goal}'
+  if [ -n "$BASELINE" ]; then
+    b=$(median "$work/baseline" "$2")
+    printf '%-26s %10s %10s %10s %9s %8s   %s\n' "$1" "$b" "$q" "$x" "$(ratio "$b" "$x")" "$(ratio "$q" "$x")" "$3"
+  else
+    printf '%-26s %10s %10s %8s   %s\n' "$1" "$q" "$x" "$(ratio "$q" "$x")" "$3"
+  fi
 }
 row "window mapped (ms)" 1 ""
-row "first paint (ms)" 2 "ratio <= 1"
-row "Pss at 2 s (kB)" 3 "ratio <= 2"
+row "first paint (ms)" 2 "ratio <= 0.8"
+row "Pss at 2 s (kB)" 3 "ratio <= 1.75"
 row "Rss at 2 s (kB)" 4 ""
 row "idle CPU over ${IDLE} s (ms)" 5 "0"
 row "idle wake-ups" 6 ""

@@ -1,7 +1,6 @@
-// Fonts: "size.Face name" matched with fontconfig, sized for the display, measured, and cached.
+// Fonts: "size.Face name" matched to a face, sized for the display, measured, and kept.
 #include <cairo-ft.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -19,18 +18,8 @@
 #include <unordered_map>
 
 #include "common/utf8.h"
+#include "pmgpi/font_match.h"
 #include "pmgpi/gpi.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PM_GPI_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PM_GPI_LEAK_CHECKS 1
-#endif
-#endif
-#ifdef PM_GPI_LEAK_CHECKS
-#include <sanitizer/lsan_interface.h>
-#endif
 
 static_assert(sizeof(FONTMETRICS) == 228, "FONTMETRICS keeps its published size");
 
@@ -38,92 +27,6 @@ namespace pm::gpi {
 namespace {
 
 constexpr const char* kDefaultFont = "10.System Proportional";
-
-// The installed faces that stand in for each face name, best first. Fontconfig's generic family
-// ends each list so that a machine without them still gets a face of the right kind.
-struct FaceAlias {
-  std::array<const char*, 6> names;  // lower case, unused entries null
-  std::array<const char*, 3> families;
-};
-
-constexpr std::array<FaceAlias, 5> kFaceAliases = {{
-    {{"helv", "helvetica", "swiss", "arial", nullptr, nullptr},
-     {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
-    {{"system", "system proportional", "warpsans", "workplace sans", "sans", "sans-serif"},
-     {"DejaVu Sans", "Liberation Sans", "sans-serif"}},
-    {{"courier", "courier new", nullptr, nullptr, nullptr, nullptr},
-     {"Liberation Mono", "DejaVu Sans Mono", "monospace"}},
-    {{"system monospaced", "system vio", "monospace", "mono", nullptr, nullptr},
-     {"DejaVu Sans Mono", "Liberation Mono", "monospace"}},
-    {{"times new roman", "tms rmn", "times", "roman", "serif", nullptr},
-     {"Liberation Serif", "DejaVu Serif", "serif"}},
-}};
-
-struct FontRequest {
-  int points = 0;
-  std::string face;  // as written, without the style words
-  bool bold = false;
-  bool italic = false;
-  std::string Key() const {
-    std::string key = std::to_string(points) + "|" + face + "|" + (bold ? "b" : "") + (italic ? "i" : "");
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    return key;
-  }
-};
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-// "size.Face name [Bold] [Italic]"; the size is a whole number of points.
-std::optional<FontRequest> ParseFontName(std::string_view text) {
-  FontRequest request;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    if (++digits > 4) return std::nullopt;
-    request.points = request.points * 10 + (text[i++] - '0');
-  }
-  if (digits == 0 || request.points == 0 || i >= text.size() || text[i] != '.') return std::nullopt;
-  std::vector<std::string_view> words;
-  std::string_view rest = text.substr(i + 1);
-  while (!rest.empty()) {
-    size_t space = rest.find(' ');
-    std::string_view word = rest.substr(0, space);
-    if (!word.empty()) words.push_back(word);
-    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
-  }
-  while (words.size() > 1) {
-    std::string last = Lower(words.back());
-    if (last == "bold") {
-      request.bold = true;
-    } else if (last == "italic" || last == "oblique") {
-      request.italic = true;
-    } else {
-      break;
-    }
-    words.pop_back();
-  }
-  if (words.empty()) return std::nullopt;
-  for (std::string_view word : words) {
-    if (!request.face.empty()) request.face += ' ';
-    request.face += word;
-  }
-  return request;
-}
-
-std::vector<std::string> FamiliesFor(const std::string& face) {
-  std::string lower = Lower(face);
-  for (const FaceAlias& alias : kFaceAliases) {
-    for (const char* name : alias.names) {
-      if (name && lower == name) return {alias.families.begin(), alias.families.end()};
-    }
-  }
-  return {face, "sans-serif"};
-}
 
 cairo_font_options_t* RenderingOptions() {
   cairo_font_options_t* options = cairo_font_options_create();
@@ -134,64 +37,9 @@ cairo_font_options_t* RenderingOptions() {
   return options;
 }
 
-std::string PatternString(FcPattern* pattern, const char* object) {
-  FcChar8* value = nullptr;
-  if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || !value) return {};
-  return reinterpret_cast<const char*>(value);
-}
-
 void CopyName(char (&target)[FACESIZE], const std::string& name) {
   std::memset(target, 0, FACESIZE);
   std::memcpy(target, name.data(), std::min<size_t>(name.size(), FACESIZE - 1));
-}
-
-// A matched face, shared by every size of it.
-struct Face {
-  cairo_font_face_t* face = nullptr;
-  std::string family, fullName;
-  bool monospace = false, bold = false, italic = false;
-  int weightClass = 400;
-};
-
-std::optional<Face> MatchFace(const FontRequest& request, const cairo_font_options_t* options) {
-  FcPattern* pattern = FcPatternCreate();
-  for (const std::string& family : FamiliesFor(request.face)) {
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  }
-  FcPatternAddInteger(pattern, FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  cairo_ft_font_options_substitute(options, pattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return std::nullopt;
-
-  Face face;
-  face.family = PatternString(match, FC_FAMILY);
-  face.fullName = PatternString(match, FC_FULLNAME);
-  std::string style = PatternString(match, FC_STYLE);
-  if (face.fullName.empty()) face.fullName = style.empty() ? face.family : face.family + " " + style;
-  int spacing = FC_PROPORTIONAL, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  FcBool embolden = FcFalse;
-  FcPatternGetInteger(match, FC_SPACING, 0, &spacing);
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-  FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-  face.monospace = spacing == FC_MONO;
-  // A face without the asked-for weight or slant is emboldened or slanted when drawn.
-  face.bold = weight >= FC_WEIGHT_BOLD || embolden;
-  face.italic = slant != FC_SLANT_ROMAN || request.italic;
-  face.weightClass = embolden ? 700 : std::max(100, FcWeightToOpenType(weight));
-  face.face = cairo_ft_font_face_create_for_pattern(match);
-  FcPatternDestroy(match);
-  if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face.face);
-    return std::nullopt;
-  }
-  return face;
 }
 
 LONG Ceil(double value) {
@@ -287,34 +135,14 @@ struct FontCache {
   cairo_font_options_t* options = RenderingOptions();
 };
 
-// Fontconfig loses a little memory once while it reads the system's configuration (a pattern of a
-// rejected-font rule is never freed); the leak checker is told not to count that one-time loss.
-// Reading it takes several milliseconds: it may run on a thread of its own while the program starts.
-std::once_flag fontConfigurationLoaded;
-
-void LoadFontConfiguration() {
-  std::call_once(fontConfigurationLoaded, [] {
-#ifdef PM_GPI_LEAK_CHECKS
-    __lsan_disable();
-#endif
-    FcInit();
-#ifdef PM_GPI_LEAK_CHECKS
-    __lsan_enable();
-#endif
-  });
-}
-
 // Never destroyed: threads may still measure text while the process exits.
 FontCache& Cache() {
-  static FontCache* cache = [] {
-    LoadFontConfiguration();
-    return new FontCache;
-  }();
+  static FontCache* cache = new FontCache;
   return *cache;
 }
 
 std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& request) {
-  std::string faceKey = Lower(request.face) + (request.bold ? "|b" : "|") + (request.italic ? "i" : "");
+  std::string faceKey = request.FaceKey();
   auto faceIt = cache.faces.find(faceKey);
   if (faceIt == cache.faces.end()) {
     std::optional<Face> face = MatchFace(request, cache.options);
@@ -333,7 +161,12 @@ std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& reques
   }
   auto font = std::make_shared<Font>();
   font->scaled = scaled;
-  font->metrics = MeasureFont(face, scaled, request.points, pixels);
+  if (std::optional<FONTMETRICS> known = CachedMetrics(request, DisplayDpi())) {
+    font->metrics = *known;
+  } else {
+    font->metrics = MeasureFont(face, scaled, request.points, pixels);
+    RememberMetrics(request, DisplayDpi(), font->metrics);
+  }
   return font;
 }
 
@@ -390,8 +223,7 @@ void Font::Show(cairo_t* cr, double x, double y, std::string_view utf8) const {
 }
 
 void StartLoadingFonts() {
-  static std::once_flag started;
-  std::call_once(started, [] { std::thread(LoadFontConfiguration).detach(); });
+  PrepareFaceMatching();
 }
 
 std::shared_ptr<const Font> FindFont(std::string_view fontNameSize) {

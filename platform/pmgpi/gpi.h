@@ -84,8 +84,9 @@ struct Font {
   // Shows the text with its baseline's left end at (x, y) in cairo's coordinates.
   void Show(cairo_t* cr, double x, double y, std::string_view utf8) const;
 };
-// Reads the system's font configuration on a thread of its own, so that a starting program does its
-// other work meanwhile; the first font looked up waits for it.
+// Reads the face cache and, when it does not hold current matches, the system's font configuration
+// on a thread of its own, so that a starting program does its other work meanwhile; the first font
+// looked up waits for what it needs.
 void StartLoadingFonts();
 
 // The font for "size.Face name" ("" is the default font), or null when the name has another form.

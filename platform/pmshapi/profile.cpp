@@ -2,7 +2,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pm/pmshapi.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/user_dirs.h"
 #include "common/utf8.h"
 #include "pmshapi/shl.h"
 
@@ -54,6 +54,7 @@ struct Profile {
   bool usable = false;
   bool writable = false;
   bool reported = false;
+  bool released = false;  // closed while idle, to be opened again on the next use
   std::deque<PendingWrite> pending;  // writes that found the profile locked, oldest first
   pid_t retrying = 0;                // the process whose thread tries them again, while it does
   std::condition_variable settled;   // told when that thread has finished
@@ -94,43 +95,15 @@ class Problem {
 
 std::string ProfilePath() {
   if (const char* path = getenv("PM_PROFILE"); path && *path) return path;
-  std::string config;
-  if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-    config = xdg;
-  } else {
-    std::string home = getenv("HOME") ? getenv("HOME") : "";
-    if (home.empty()) {
-      passwd entry;
-      passwd* user = nullptr;
-      char buffer[4096];
-      if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &user) == 0 && user && user->pw_dir) {
-        home = user->pw_dir;
-      }
-    }
-    if (home.empty()) return "";
-    config = home + "/.config";
-  }
-  return config + "/" PM_PROFILE_DIR_NAME "/profile.sqlite";
-}
-
-// Creates the missing directories above `path`, private to the user. Answers errno for the first one
-// that is missing and cannot be made (a read-only file system, a directory we may not write), else 0.
-int MakeParents(const std::string& path) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string directory = path.substr(0, slash);
-    if (mkdir(directory.c_str(), 0700) == 0) continue;
-    int error = errno;
-    struct stat st;
-    if (stat(directory.c_str(), &st) != 0) return error;
-  }
-  return 0;
+  std::string config = UserDirectory("XDG_CONFIG_HOME", ".config");
+  return config.empty() ? "" : config + "/" PM_PROFILE_DIR_NAME "/profile.sqlite";
 }
 
 // Makes sure the file exists before SQLite touches it. One we create is the owner's alone, and SQLite
 // gives its companion files the same mode; one we find keeps the mode its owner gave it. Answers errno
 // when the file cannot be opened for writing.
 int PrepareFile(const std::string& path) {
-  int parents = MakeParents(path);
+  int parents = MakeParentDirectories(path);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   // A missing directory is only the consequence: the reason is why it could not be made.
   if (fd < 0) return errno == ENOENT && parents != 0 ? parents : errno;
@@ -209,7 +182,7 @@ void Close(Profile& profile) {
   // A forked child leaves its parent's connection alone: closing it would release the parent's locks.
   if (profile.db && profile.owner == getpid()) sqlite3_close_v2(profile.db);
   profile.db = nullptr;
-  profile.usable = profile.writable = profile.reported = false;
+  profile.usable = profile.writable = profile.reported = profile.released = false;
   profile.pending.clear();  // they were for that file
 }
 
@@ -233,6 +206,10 @@ void Open(Profile& profile, Problem& problem) {
   bool denied = error == EACCES || error == EPERM || error == EROFS;
   if (!writable && (!denied || access(profile.path.c_str(), R_OK) != 0)) {
     problem.Set(profile, std::string("cannot be opened (") + strerror(error) + "); " + kDefaults);
+    return;
+  }
+  if (!LoadSqlite()) {
+    problem.Set(profile, std::string("cannot be opened (") + SqliteLoadError() + "); " + kDefaults);
     return;
   }
   if (writable) MendCompanions(profile.path);
@@ -301,6 +278,10 @@ Profile* Use(Problem& problem) {
     Close(profile);
     profile.path = path;
     profile.owner = getpid();
+    Open(profile, problem);
+  } else if (profile.released) {
+    // Opened again as it is now; a problem already reported is not reported twice.
+    profile.released = profile.usable = profile.writable = false;
     Open(profile, problem);
   }
   return profile.usable ? &profile : nullptr;
@@ -507,6 +488,17 @@ bool IsUserProfile(HINI hini) {
 
 void SetProfileProblemReporter(ProfileProblemReporter reporter) {
   gReporter.store(reporter);
+}
+
+void ReleaseProfile() {
+  std::lock_guard guard(State().mutex);
+  Profile& profile = State();
+  if (!profile.db || profile.owner != getpid() || !profile.pending.empty() || profile.retrying == getpid())
+    return;
+  sqlite3_close_v2(profile.db);
+  profile.db = nullptr;
+  profile.released = true;
+  UnloadSqlite();
 }
 
 }  // namespace pm::shl

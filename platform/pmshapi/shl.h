@@ -10,6 +10,17 @@ namespace pm::shl {
 using ProfileProblemReporter = void (*)(const char* text);
 void SetProfileProblemReporter(ProfileProblemReporter reporter);
 
+// The profile is read and written through SQLite, which is loaded only while the profile is open.
+// The profile calls these under its lock: load before opening (false, and the reason, when it cannot
+// be loaded), unload once no connection is left.
+bool LoadSqlite();
+const char* SqliteLoadError();
+void UnloadSqlite();
+
+// Closes the profile while nothing waits to be written to it, and unloads SQLite with it; the next use
+// opens it again. The window layer calls it when a thread's loop is about to wait.
+void ReleaseProfile();
+
 // The window layer calls these so that switch entries follow their windows: a destroyed window's
 // entries go, and a changed window text becomes the title of the window's entries.
 void WindowDestroyed(HWND hwnd);

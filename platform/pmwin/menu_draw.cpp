@@ -309,6 +309,8 @@ std::optional<size_t> HitItem(HWND hwnd, POINTL p, bool* onArrow) {
 }
 
 void InvalidateItem(HWND hwnd, size_t index) {
+  // A menu that is not on show has nothing to repaint: its layout waits until it is shown.
+  if (!WinIsWindowVisible(hwnd)) return;
   EnsureLayout(hwnd);
   Menu* m = MenuOf(hwnd);
   if (!m || index >= m->items.size()) return;

@@ -1,5 +1,6 @@
 // Sending and posting messages, also across threads, and the message loop's fetching order:
 // sent messages, then posted ones (input included), then paints, then timers; then wait.
+#include "pmshapi/shl.h"
 #include "pmwin/win.h"
 
 #include <poll.h>
@@ -246,6 +247,8 @@ Fetch FetchMessage(QMSG* out, bool remove, bool wait, HWND filter, ULONG first, 
     if (pollDriver && driver && driver->EventsPending()) continue;
     // A program that waits with windows on show is one the user can close: so are termination signals.
     if (pollDriver) CatchTerminationSignals();
+    // Nothing is read from or written to the profile while the thread waits.
+    shl::ReleaseProfile();
     WaitOn(q->waker->Fd(), pollDriver && driver ? driver->EventFd() : -1, timeout);
   }
 }

@@ -158,7 +158,6 @@ X11Driver::X11Driver(Display* display) : display_(display) {
   // Read once: the fonts made at one resolution are kept for the program's life.
   resolution_ = x11::ScreenResolution(XResourceManagerString(display_), DisplayHeight(display_, screen_),
                                       DisplayHeightMM(display_, screen_));
-  inputMethod_ = OpenInputMethod(display_);
 
   ::Window rootReturn, child;
   int rootX = 0, rootY = 0, x, y;
@@ -304,11 +303,7 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
     XSetTransientForHint(display_, xid, ownerSurface->xid);
   }
 
-  // Menus take keys, never composed text: they do without an input context of their own.
-  if (inputMethod_ && kind != SurfaceKind::Popup) {
-    s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
-                               XNClientWindow, xid, XNFocusWindow, xid, nullptr);
-  }
+  CreateInputContext(s);
   s.backbuffer = std::make_unique<x11::Backbuffer>(display_, visual_, depth_, sharedMemory_);
   s.backbuffer->Resize(r.width, r.height);
   XFlush(display_);
@@ -634,8 +629,11 @@ void X11Driver::PutDirty(Surface& s) {
 void X11Driver::Flush() {
   Locked lock(this);
   if (lost_) return;
+  bool shown = false;
   for (auto& [hwnd, s] : surfaces_) {
-    if (!s.dirty.empty()) PutDirty(s);
+    if (s.dirty.empty()) continue;
+    PutDirty(s);
+    shown = true;
   }
   if (pendingSystemPointer_) {
     ::Cursor& cached = systemCursors_[pendingSystemPointer_];
@@ -644,6 +642,25 @@ void X11Driver::Flush() {
     UsePointer(cached, false);
   }
   XFlush(display_);
+  if (shown) StartInputMethod();
+}
+
+// Opening the input method reads the locale's whole Compose table, which takes longer than the rest
+// of the driver's start: it waits until the windows' first pictures have gone out, or until a key
+// needs it.
+void X11Driver::StartInputMethod() {
+  if (inputMethodStarted_) return;
+  inputMethodStarted_ = true;
+  inputMethod_ = OpenInputMethod(display_);
+  for (auto& [hwnd, s] : surfaces_) CreateInputContext(s);
+}
+
+void X11Driver::CreateInputContext(Surface& s) {
+  // Menus take keys, never composed text: they do without an input context of their own.
+  if (!inputMethod_ || s.inputContext || s.kind == SurfaceKind::Popup) return;
+  s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                             s.xid, XNFocusWindow, s.xid, nullptr);
+  if (s.inputContext && s.focused) XSetICFocus(s.inputContext);
 }
 
 void X11Driver::Alarm(ULONG kind) {

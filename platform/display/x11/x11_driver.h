@@ -94,6 +94,7 @@ class X11Driver final : public Driver {
     // Shown and waiting for its image: mapped when the window layer presents it, so that the screen
     // never shows the window before it is painted.
     bool mapWhenPainted = false;
+    bool focused = false;  // has the X input focus
     XIC inputContext = nullptr;
     std::unique_ptr<x11::Backbuffer> backbuffer;
     std::vector<XRectangle> dirty;  // X orientation, sent at the next flush
@@ -125,6 +126,8 @@ class X11Driver final : public Driver {
   bool WindowManagerSupports(Atom hint);
   void ApplyFocusWanted(Surface& s);
   void PutDirty(Surface& s);
+  void StartInputMethod();
+  void CreateInputContext(Surface& s);
 
   // Events (x11_events.cpp).
   static void OnConnectionLost(Display* display, void* driver);
@@ -172,6 +175,7 @@ class X11Driver final : public Driver {
   int epollFd_ = -1;  // readable when the connection or wakeFd_ is
   bool sharedMemory_ = false;
   XIM inputMethod_ = nullptr;
+  bool inputMethodStarted_ = false;
   int xfixesEventBase_ = -1;  // -1: no XFixes selection events
   // Set once by whichever thread finds the connection broken. From then on no call goes to Xlib: a
   // thread could wait there for ever for another that was reading when the connection broke.

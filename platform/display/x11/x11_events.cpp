@@ -91,6 +91,7 @@ void X11Driver::NoteTime(Time time) {
 }
 
 void X11Driver::Dispatch(XEvent& ev) {
+  if (ev.type == KeyPress || ev.type == KeyRelease) StartInputMethod();
   // The input method keeps the keys of a compose sequence until it has the character.
   if (XFilterEvent(&ev, None)) return;
   switch (ev.type) {
@@ -216,6 +217,7 @@ void X11Driver::OnFocus(const XFocusChangeEvent& ev) {
   keyCharacters_.clear();
   InputEvent e;
   e.window = s->hwnd;
+  s->focused = ev.type == FocusIn;
   if (ev.type == FocusIn) {
     if (s->inputContext) XSetICFocus(s->inputContext);
     e.type = kFocusInEvent;
