@@ -87,6 +87,7 @@ BOOL StartQuorvel(Quorvel& app) {
   app.instance = instance.instance;
   CreateWindows(app, className);
   AddSwitchEntry(app);
+  InitHelp(app.frame);
   PlaceFrame(app, appName);
   FitFieldsToFonts(app);
   KeepTitleBarOnScreen(app);
@@ -108,6 +109,7 @@ void EndQuorvel(Quorvel& app) {
   WinShowWindow(hwndDIL, FALSE);
   WinShowWindow(app.frame, FALSE);
   WinStoreWindowPos(LoadProgramString(app.hab, IDS_APPNAME).c_str(), kWindowPosKey, app.frame);
+  DestroyHelp();
   WinDestroyMsgQueue(app.hmq);
   WinDestroyWindow(app.frame);
   WinTerminate(app.hab);

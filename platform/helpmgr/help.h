@@ -70,6 +70,10 @@ const Library& UsingHelpLibrary();
 // 0 or HMERR_PANEL_NOT_FOUND.
 ULONG ShowPanel(HWND hwndHelp, const Library& library, uint32_t panelId);
 ULONG ShowIndex(HWND hwndHelp);
+// The instance whose help window holds the window, NULLHANDLE when it lies in none.
+HWND InstanceOfHelpWindow(HWND hwnd);
+// The panel on show in the instance's help window, 0 when none is.
+uint32_t ShownPanel(HWND hwndHelp);
 ULONG ShowContents(HWND hwndHelp);
 
 // ---- Requests from F1, help buttons and menus (request.cpp) --------------------------------------------

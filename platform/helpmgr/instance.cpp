@@ -90,6 +90,15 @@ Result SetActiveWindow(Instance& inst, HWND active) {
   return MRFROMLONG(TRUE);
 }
 
+Result Query(HWND hwnd, const Instance& inst, USHORT what) {
+  switch (what) {
+    case HMQW_COVERPAGE: return MRFROMLONG(inst.viewer);
+    case HMQW_ACTIVEWINDOW: return MRFROMLONG(inst.active);
+    case HMQW_VIEWEDPAGE: return MRFROMLONG(ShownPanel(hwnd));
+    default: return MRFROMLONG(0);
+  }
+}
+
 Result Dismiss(Instance& inst) {
   if (inst.viewer) WinSendMsg(inst.viewer, WM_CLOSE, MPVOID, MPVOID);
   return MRFROMLONG(0);
@@ -116,6 +125,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case HM_EXT_HELP: return ExtendedHelp(hwnd, *inst);
     case HM_SET_ACTIVE_WINDOW: return SetActiveWindow(*inst, HWNDFROMMP(mp1));
     case HM_DISMISS_WINDOW: return Dismiss(*inst);
+    case HM_QUERY: return Query(hwnd, *inst, SHORT2FROMMP(mp1));
     default: return std::nullopt;
   }
 }

@@ -74,15 +74,16 @@ void HelpFor(HWND instance, HWND topic, std::optional<ULONG> item, LONG context)
   }
 }
 
+// F1 in the help window is help on using it.
 void WindowHelp(const win::HelpRequest& request) {
+  if (HWND reader = InstanceOfHelpWindow(request.window)) {
+    ShowPanel(reader, UsingHelpLibrary(), UsingHelpLibrary().panels.front().id);
+    return;
+  }
   HWND instance = InstanceFor(request.window);
   const Instance* inst = InstanceOf(instance);
   if (!inst) return;
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (inst->viewer && Within(focus, inst->viewer)) {
-    ShowPanel(instance, UsingHelpLibrary(), UsingHelpLibrary().panels.front().id);
-    return;
-  }
   HWND topic = TopicWindow(*inst, focus);
   HelpFor(instance, topic, ItemOf(topic, focus), HLPM_WINDOW);
 }

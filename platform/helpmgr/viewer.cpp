@@ -157,6 +157,10 @@ void ShowCurrent(HWND client, Viewer& v) {
   const Panel* panel = at ? at->library->Find(at->panel) : nullptr;
   if (!panel) return;
   SetPage(Child(client, kText), at->library, panel, HeadingOf(v.instance, *panel), at->scroll);
+  // The title names the panel too, for the window list and for a reader with many windows open.
+  if (const Instance* inst = InstanceOf(v.instance)) {
+    WinSetWindowText(FrameOf(client), (inst->title + " - " + panel->title).c_str());
+  }
   WinEnableWindow(Child(client, kBackButton), v.history.CanGoBack());
   WinEnableWindow(Child(client, kForwardButton), v.history.CanGoForward());
   if (v.listed != at->library) {
@@ -421,6 +425,24 @@ ULONG OpenPane(HWND hwndHelp, bool index) {
   Present(client);
   Focus(client, index ? kSearchField : kList);
   return 0;
+}
+
+HWND InstanceOfHelpWindow(HWND hwnd) {
+  HWND top = hwnd;
+  for (HWND parent; top && (parent = WinQueryWindow(top, QW_PARENT)) && parent != HWND_DESKTOP;) top = parent;
+  HWND client = top ? WinWindowFromID(top, FID_CLIENT) : NULLHANDLE;
+  char cls[32] = "";
+  if (client) WinQueryClassName(client, sizeof cls, cls);
+  const Viewer* v = std::string(cls) == kViewerClass ? DataOf(client) : nullptr;
+  return v ? v->instance : NULLHANDLE;
+}
+
+uint32_t ShownPanel(HWND hwndHelp) {
+  const Instance* inst = InstanceOf(hwndHelp);
+  if (!inst || !inst->viewer) return 0;
+  const Viewer* v = DataOf(WinWindowFromID(inst->viewer, FID_CLIENT));
+  const Location* at = v ? v->history.Current() : nullptr;
+  return at ? at->panel : 0;
 }
 
 ULONG ShowIndex(HWND hwndHelp) {

@@ -51,9 +51,15 @@ HWND WinQueryHelpInstance(HWND hwndApp);
                                      // window the help window is placed beside; 0 and 0: none set
 #define HM_DISMISS_WINDOW 0x0225     // closes the help window
 #define HM_HELP_CONTENTS 0x0226      // shows the contents
+#define HM_QUERY 0x0227              // mp1 = (0, HMQW_*): answers what the HMQW_* value names
 #define HM_HELP_INDEX 0x022A         // shows the help index
 #define HM_KEYS_HELP 0x022C          // asks the active window for its keys panel and shows it
-// Every request above answers 0 when it was carried out, else an HMERR_* code.
+// What HM_QUERY answers.
+#define HMQW_COVERPAGE 1     // the help window's frame, 0 while none is open
+#define HMQW_ACTIVEWINDOW 3  // the window that HM_SET_ACTIVE_WINDOW named
+#define HMQW_VIEWEDPAGE 8    // the resource id of the panel on show, 0 while none is
+
+// Every request above but HM_QUERY answers 0 when it was carried out, else an HMERR_* code.
 
 // ---- Messages from the help manager to the application ----------------------------------------------
 #define HM_ERROR 0x022E                  // mp1 = an HMERR_* code
