@@ -21,7 +21,7 @@ std::vector<NavItem> ContentsItems(const Library& library) {
   std::vector<NavItem> items;
   for (const Panel& p : library.panels) {
     if (p.depth == 0) continue;
-    items.push_back(NavItem{std::string(3 * (p.depth - 1), ' ') + p.title, p.id});
+    items.push_back(NavItem{std::string(2 * (p.depth - 1), ' ') + p.title, p.id});
   }
   return items;
 }

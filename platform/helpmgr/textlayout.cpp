@@ -166,26 +166,46 @@ LONG NaturalWidth(const Measure& m, const std::vector<Span>& spans, FontRole bas
   return w;
 }
 
-// Columns as wide as their widest cell; the last one takes what is left and wraps.
+// The widest word of the cell: the column cannot be narrower without breaking a word.
+LONG WidestWord(const Measure& m, const std::vector<Span>& spans, FontRole base) {
+  LONG widest = 0;
+  for (const Span& s : spans) {
+    std::istringstream words(s.text);
+    std::string word;
+    while (words >> word) widest = std::max(widest, m.Width(FontOf(s.style, base), word));
+  }
+  return widest;
+}
+
+// Columns as wide as their widest cell when the table fits; otherwise the narrow columns keep their
+// width and the wide ones share what is left, none narrower than its widest word.
 std::vector<LONG> ColumnWidths(const Measure& m, const std::vector<const Block*>& rows, LONG width) {
   size_t columns = 0;
   for (const Block* r : rows) {
     for (const Span& s : r->spans) columns = std::max<size_t>(columns, s.cell + 1);
   }
-  std::vector<LONG> widths(columns, 0);
+  std::vector<LONG> natural(columns, 0), least(columns, 0);
   for (const Block* r : rows) {
     FontRole base = r->level == 1 ? FontRole::Strong : FontRole::Body;
     for (size_t c = 0; c < columns; ++c) {
-      widths[c] = std::max(widths[c], NaturalWidth(m, CellSpans(*r, static_cast<uint8_t>(c)), base));
+      std::vector<Span> cell = CellSpans(*r, static_cast<uint8_t>(c));
+      natural[c] = std::max(natural[c], NaturalWidth(m, cell, base));
+      least[c] = std::max(least[c], WidestWord(m, cell, base));
     }
   }
-  if (columns == 0) return widths;
-  LONG used = 0;
-  for (size_t c = 0; c + 1 < columns; ++c) {
-    widths[c] = std::min(widths[c], width / 2);
-    used += widths[c] + kCellGap;
+  if (columns == 0) return natural;
+  LONG room = width - static_cast<LONG>(columns - 1) * kCellGap;
+  std::vector<size_t> order(columns);
+  for (size_t c = 0; c < columns; ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return natural[a] < natural[b]; });
+  std::vector<LONG> widths(columns, 0);
+  for (size_t i = 0; i < columns; ++i) {
+    size_t c = order[i];
+    LONG share = room / static_cast<LONG>(columns - i);
+    widths[c] = std::min(natural[c], std::max(share, least[c]));
+    room -= widths[c];
   }
-  widths.back() = std::max<LONG>(width - used, 60);
+  widths.back() += std::max<LONG>(room, 0);
   return widths;
 }
 

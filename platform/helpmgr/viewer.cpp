@@ -19,7 +19,8 @@ using Result = std::optional<MRESULT>;
 
 constexpr PCSZ kProfileApp = "PM_HelpWindow";  // the key is the library's file name
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON;
-constexpr LONG kDefaultCx = 760, kDefaultCy = 580;
+constexpr LONG kDefaultCx = 840, kDefaultCy = 600;
+constexpr char kPaneFont[] = "10.Helv";
 constexpr LONG kPad = 6, kButtonCx = 92, kButtonCy = 26, kLabelCy = 18, kSearchCy = 20;
 
 enum ChildId : ULONG {
@@ -70,7 +71,7 @@ void Place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
 RECTL TextArea(HWND client) {
   RECTL r;
   WinQueryWindowRect(client, &r);
-  LONG pane = std::clamp<LONG>(r.xRight * 28 / 100, 150, 280);
+  LONG pane = std::clamp<LONG>(r.xRight * 30 / 100, 160, 300);
   return RECTL{2 * kPad + pane + 1, kPad + 1, r.xRight - kPad - 1, r.yTop - 2 * kPad - kButtonCy - 1};
 }
 
@@ -320,6 +321,7 @@ void CreateChildren(HWND client) {
   WinCreateWindow(client, WC_ENTRYFIELD, nullptr, ES_MARGIN | ES_AUTOSCROLL, 0, 0, 0, 0, client, HWND_TOP,
                   kSearchField, &limit, nullptr);
   WinCreateWindow(client, WC_LISTBOX, nullptr, WS_VISIBLE, 0, 0, 0, 0, client, HWND_TOP, kList, nullptr, nullptr);
+  WinSetPresParam(Child(client, kList), PP_FONTNAMESIZE, sizeof kPaneFont, const_cast<char*>(kPaneFont));
   WinCreateWindow(client, kTextViewClass, nullptr, WS_VISIBLE, 0, 0, 0, 0, client, HWND_TOP, kText, nullptr,
                   nullptr);
   WinEnableWindow(Child(client, kBackButton), FALSE);

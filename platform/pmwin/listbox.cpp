@@ -99,14 +99,13 @@ Result Paint(HWND hwnd, const ListBox& lb) {
   LONG text = PresColor(hwnd, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT);
   LONG hiliteBack = PresColor(hwnd, PP_HILITEBACKGROUNDCOLOR, PP_HILITEBACKGROUNDCOLORINDEX, SYSCLR_HILITEBACKGROUND);
   LONG hiliteText = PresColor(hwnd, PP_HILITEFOREGROUNDCOLOR, PP_HILITEFOREGROUNDCOLORINDEX, SYSCLR_HILITEFOREGROUND);
-  WinDrawBorder(hps, &whole, kBorder, kBorder, 0, back, DB_DEPRESSED | DB_INTERIOR);
+  FillRgb(hps, whole, back);
   bool focused = WinQueryFocus(HWND_DESKTOP) == hwnd;
   LONG rows = Rows(hwnd, lb) + 1;  // the partly shown row at the bottom too
   for (LONG row = 0; row < rows; ++row) {
     LONG index = lb.model.top + row;
     if (!lb.model.Valid(index)) break;
     RECTL r = RowRect(hwnd, lb, row);
-    r.yBottom = std::max(r.yBottom, ItemArea(hwnd).yBottom);
     bool selected = index == lb.model.selected;
     if (selected) FillRgb(hps, r, hiliteBack);
     RECTL textRect{r.xLeft + kTextIndent, r.yBottom, r.xRight, r.yTop};
@@ -116,6 +115,8 @@ Result Paint(HWND hwnd, const ListBox& lb) {
     if (selected && focused) DrawFocusRect(hps, r, selected ? hiliteText : text);
   }
   if (focused && !lb.model.Valid(lb.model.selected)) DrawFocusRect(hps, RowRect(hwnd, lb, 0), text);
+  // The border last: a row shown in part at the bottom ends under it.
+  WinDrawBorder(hps, &whole, kBorder, kBorder, 0, back, DB_DEPRESSED);
   WinEndPaint(hps);
   return MRFROMLONG(0);
 }

@@ -117,7 +117,7 @@ TEST(HelpNavigation, TheIndexIsSortedNarrowedAndNamesThePanelsOfASharedTerm) {
                                                                    "Gamma"}));
   EXPECT_EQ(Texts(IndexItems(lib, "MM")), (std::vector<std::string>{"Gamma"}));
   EXPECT_TRUE(IndexItems(lib, "zeta").empty());
-  EXPECT_EQ(Texts(ContentsItems(lib)), (std::vector<std::string>{"First", "   Second"})) << "hidden panels are not listed";
+  EXPECT_EQ(Texts(ContentsItems(lib)), (std::vector<std::string>{"First", "  Second"})) << "hidden panels are not listed";
 }
 
 TEST(HelpNavigation, BackAndForwardKeepEachPanelsScroll) {
