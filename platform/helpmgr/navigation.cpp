@@ -2,21 +2,12 @@
 // narrowed by what the reader types.
 #include "helpmgr/viewer.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace pm::help {
-namespace {
-
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-}  // namespace
-
 std::vector<NavItem> ContentsItems(const Library& library) {
   std::vector<NavItem> items;
   for (const Panel& p : library.panels) {
@@ -27,12 +18,12 @@ std::vector<NavItem> ContentsItems(const Library& library) {
 }
 
 std::vector<NavItem> IndexItems(const Library& library, const std::string& filter) {
-  std::string wanted = Folded(filter);
+  std::string wanted = utf8::LowerAscii(filter);
   std::map<std::string, int> uses;
-  for (const IndexEntry& e : library.index) ++uses[Folded(e.term)];
+  for (const IndexEntry& e : library.index) ++uses[utf8::LowerAscii(e.term)];
   std::vector<NavItem> items;
   for (const IndexEntry& e : library.index) {
-    std::string key = Folded(e.term);
+    std::string key = utf8::LowerAscii(e.term);
     if (key.find(wanted) == std::string::npos) continue;
     const Panel* panel = library.Find(e.panel);
     if (!panel) continue;
@@ -41,7 +32,7 @@ std::vector<NavItem> IndexItems(const Library& library, const std::string& filte
     items.push_back(NavItem{text, e.panel});
   }
   std::stable_sort(items.begin(), items.end(),
-                   [](const NavItem& a, const NavItem& b) { return Folded(a.text) < Folded(b.text); });
+                   [](const NavItem& a, const NavItem& b) { return utf8::LowerAscii(a.text) < utf8::LowerAscii(b.text); });
   return items;
 }
 

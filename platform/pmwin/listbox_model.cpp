@@ -3,21 +3,16 @@
 
 #include <pm/pmlist.h>
 
+#include "common/utf8.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace pm::win {
 namespace {
 
-std::string Folded(const std::string& text) {
-  std::string out = text;
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 bool Matches(const std::string& item, const std::string& wanted, ULONG flags) {
-  std::string a = (flags & LSS_CASESENSITIVE) ? item : Folded(item);
-  std::string b = (flags & LSS_CASESENSITIVE) ? wanted : Folded(wanted);
+  std::string a = (flags & LSS_CASESENSITIVE) ? item : utf8::LowerAscii(item);
+  std::string b = (flags & LSS_CASESENSITIVE) ? wanted : utf8::LowerAscii(wanted);
   if (flags & LSS_SUBSTRING) return a.find(b) != std::string::npos;
   if (flags & LSS_PREFIX) return a.compare(0, b.size(), b) == 0;
   return a == b;
@@ -30,9 +25,9 @@ LONG ListModel::Insert(LONG where, std::string text) {
   if (where == LIT_END) {
     at = Count();
   } else if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
-    std::string key = Folded(text);
+    std::string key = utf8::LowerAscii(text);
     auto it = std::find_if(items.begin(), items.end(), [&](const ListItem& item) {
-      std::string other = Folded(item.text);
+      std::string other = utf8::LowerAscii(item.text);
       return where == LIT_SORTASCENDING ? key < other : key > other;
     });
     at = static_cast<LONG>(it - items.begin());
