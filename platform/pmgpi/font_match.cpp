@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/user_dirs.h"
+#include "common/utf8.h"
 #include "pmgpi/face_cache.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -71,9 +72,7 @@ constexpr std::array<const char*, 11> kEnvironment = {"FONTCONFIG_FILE",
                                                       "XDG_CACHE_HOME"};
 
 std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
+  return utf8::LowerAscii(text);
 }
 
 std::vector<std::string> FamiliesFor(const std::string& face) {
