@@ -160,6 +160,12 @@ void OnTimer(HWND client, MPARAM mp1) {
   }
 }
 
+// The activated client is the help manager's active window: its help table entry answers F1.
+void OnActivate(HWND client, MPARAM mp1) {
+  HWND active = SHORT1FROMMP(mp1) ? client : NULLHANDLE;
+  WinSendMsg(WinQueryHelpInstance(client), HM_SET_ACTIVE_WINDOW, MPFROMHWND(active), MPFROMHWND(active));
+}
+
 // A calculation still running is ended first: it would otherwise write into the history being
 // released, and keep the process alive past its end.
 void StopRunningCalculation() {
@@ -183,6 +189,7 @@ extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     case WM_SIZE: OnSize(hwnd, mp1, mp2); break;
     case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_PRESPARAMCHANGED: OnPresParamChanged(hwnd, mp1); break;
+    case WM_ACTIVATE: OnActivate(hwnd, mp1); break;
     case WM_CLOSE: OnClose(hwnd); break;
     case WM_COMMAND: CommandMngr(hwnd, msg, mp1, mp2); break;
     case WM_CONTROL: ControlMngr(hwnd, msg, mp1, mp2); break;

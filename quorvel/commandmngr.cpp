@@ -88,6 +88,10 @@ void OnMenuCommand(HWND client, USHORT id) {
   switch (id) {
     case IDM_PROGRAM: StartAnotherCopy(); break;
     case IDM_SETTINGS: OpenSettings(client); break;
+    case IDM_HELPINDEX: SendHelpMessage(HM_HELP_INDEX); break;
+    case IDM_GENERALHELP: DisplayHelpPanel(IDH_GENERAL); break;
+    case IDM_USINGHELP: SendHelpMessage(HM_DISPLAY_HELP); break;
+    case IDM_KEYSHELP: SendHelpMessage(HM_KEYS_HELP); break;
     case IDM_PRODUCTINFO: ShowProductInfo(client); break;
     case IDM_COPYRESULT: CopyAndMinimize(client); break;
     case IDM_PASTESOURCE: PasteSource(client); break;

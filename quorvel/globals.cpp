@@ -9,6 +9,8 @@ TID tidEvaluation = 0;
 BOOL fBusy = FALSE;
 std::atomic<BOOL> resultshowed{FALSE};
 BOOL MN_PASTE_ON = TRUE;
+HWND hwndHelp = NULLHANDLE;
+BOOL helpAvailable = FALSE;
 
 void ResetProgramState() {
   settings = kDefaultSettings;
@@ -17,4 +19,6 @@ void ResetProgramState() {
   fBusy = FALSE;
   resultshowed = FALSE;
   MN_PASTE_ON = TRUE;
+  hwndHelp = NULLHANDLE;
+  helpAvailable = FALSE;
 }

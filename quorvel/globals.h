@@ -23,6 +23,11 @@ extern BOOL fBusy;
 // Set once the outcome of a compile is on show; cleared by the next change of the input text.
 extern std::atomic<BOOL> resultshowed;
 
+// The help instance tied to the main frame, or 0; help is available only when it was made without
+// error and tied to the frame.
+extern HWND hwndHelp;
+extern BOOL helpAvailable;
+
 // The paste controls are enabled: the clipboard held text at the last look.
 extern BOOL MN_PASTE_ON;
 

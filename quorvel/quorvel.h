@@ -122,3 +122,15 @@ void KeepTitleBarOnScreen(HWND frame);
 void RegisterQuorvelResources();
 // Dialogs 20, 21 and 22, the settings notebook's pages.
 std::vector<ResDialog> SettingsDialogs();
+// Help table 10 and its subtables.
+std::vector<ResHelpTable> HelpTableResources();
+std::vector<ResHelpSubtable> HelpSubtableResources();
+
+// ---- Online help (helpmngr.cpp) ------------------------------------------------------------------
+#define ID_HELPTABLE 10
+#define IDH_GENERAL 1000  // the general help panel
+#define IDH_KEYS 5000     // the keys-help panel
+void InitHelp(HWND hwndFrame);
+void DestroyHelp();
+void SendHelpMessage(ULONG msg);
+void DisplayHelpPanel(USHORT idPanel);

@@ -293,6 +293,8 @@ PmResources Build() {
       {IDP_PASTE, kHotSpot, kHotSpot, Rows(kPasteIcon)},
   };
   r.bitmaps = {{IDB_SYSMENU, 0, 0, Rows(kSystemMenuBitmap)}};
+  r.helpTables = HelpTableResources();
+  r.helpSubtables = HelpSubtableResources();
   return r;
 }
 

@@ -66,6 +66,7 @@ BOOL StartQuorvel(Quorvel& app) {
   app.title = instance.title;
   app.instance = instance.instance;
   WinSetWindowText(app.frame, app.title.c_str());
+  InitHelp(app.frame);
   PlaceFrame(app, appName);
   FitFieldsToFonts(app);
   KeepTitleBarOnScreen(app.frame);
@@ -87,6 +88,7 @@ void EndQuorvel(Quorvel& app) {
   WinShowWindow(hwndDIL, FALSE);
   WinShowWindow(app.frame, FALSE);
   WinStoreWindowPos(LoadProgramString(app.hab, IDS_APPNAME).c_str(), kWindowPosKey, app.frame);
+  DestroyHelp();
   WinDestroyMsgQueue(app.hmq);
   WinDestroyWindow(app.frame);
   WinTerminate(app.hab);

@@ -128,6 +128,14 @@ size_t CopyPrefix(std::string_view text, char* out, size_t capacity) {
   return n;
 }
 
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 }  // namespace pm::utf8
 
 ULONG PmUtf8Prefix(PCSZ text, ULONG cbText, ULONG cbMax) {

@@ -40,4 +40,8 @@ size_t Prefix(std::string_view text, size_t maxBytes);
 // terminator (0, and nothing written, without a buffer).
 size_t CopyPrefix(std::string_view text, char* out, size_t capacity);
 
+// The text with A to Z made lower case, for comparisons that ignore the case of names and words;
+// every other byte stays as it is.
+std::string LowerAscii(std::string_view text);
+
 }  // namespace pm::utf8

@@ -71,12 +71,6 @@ struct FontRequest {
   }
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // "size.Face name [Bold] [Italic]"; the size is a whole number of points.
 std::optional<FontRequest> ParseFontName(std::string_view text) {
   FontRequest request;
@@ -97,7 +91,7 @@ std::optional<FontRequest> ParseFontName(std::string_view text) {
     rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
   }
   while (words.size() > 1) {
-    std::string last = Lower(words.back());
+    std::string last = utf8::LowerAscii(words.back());
     if (last == "bold") {
       request.bold = true;
     } else if (last == "italic" || last == "oblique") {
@@ -116,7 +110,7 @@ std::optional<FontRequest> ParseFontName(std::string_view text) {
 }
 
 std::vector<std::string> FamiliesFor(const std::string& face) {
-  std::string lower = Lower(face);
+  std::string lower = utf8::LowerAscii(face);
   for (const FaceAlias& alias : kFaceAliases) {
     for (const char* name : alias.names) {
       if (name && lower == name) return {alias.families.begin(), alias.families.end()};
@@ -314,7 +308,7 @@ FontCache& Cache() {
 }
 
 std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& request) {
-  std::string faceKey = Lower(request.face) + (request.bold ? "|b" : "|") + (request.italic ? "i" : "");
+  std::string faceKey = utf8::LowerAscii(request.face) + (request.bold ? "|b" : "|") + (request.italic ? "i" : "");
   auto faceIt = cache.faces.find(faceKey);
   if (faceIt == cache.faces.end()) {
     std::optional<Face> face = MatchFace(request, cache.options);

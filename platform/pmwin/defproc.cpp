@@ -1,5 +1,6 @@
 // The default window procedure: what a window does with the messages it leaves unhandled.
 #include "common/utf8.h"
+#include "pmwin/helprequest.h"
 #include "pmwin/win.h"
 
 using namespace pm::win;
@@ -61,6 +62,12 @@ MRESULT ActivateOnClick(HWND hwnd) {
   return nullptr;
 }
 
+// A help request nobody handled on its way is the help manager's.
+MRESULT Help(HWND hwnd) {
+  RequestHelp(HelpRequest{HelpRequest::Context::Window, hwnd, 0});
+  return MRFROMLONG(0);
+}
+
 MRESULT HitTest(HWND hwnd) {
   return MRFROMLONG(WinIsWindowEnabled(hwnd) ? HT_NORMAL : HT_ERROR);
 }
@@ -87,6 +94,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
       return MRFROMLONG(TRUE);
     case WM_HITTEST: return HitTest(hwnd);
+    case WM_HELP: return Help(hwnd);
     default: return nullptr;
   }
 }

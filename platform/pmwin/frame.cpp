@@ -186,14 +186,15 @@ Result OnAdjustWindowPos(HWND frame, PSWP swp) {
 struct FrameKey {
   USHORT virtualKey;
   USHORT shiftState;  // exactly these of KC_SHIFT, KC_CTRL, KC_ALT
-  USHORT command;     // SC_*
+  USHORT command;     // SC_*, or 0 for the help key
+  ULONG message = WM_SYSCOMMAND;
 };
 
 constexpr FrameKey kFrameKeys[] = {
     {VK_F4, KC_ALT, SC_CLOSE},      {VK_F5, KC_ALT, SC_RESTORE},    {VK_F7, KC_ALT, SC_MOVE},
     {VK_F8, KC_ALT, SC_SIZE},       {VK_F9, KC_ALT, SC_MINIMIZE},   {VK_F10, KC_ALT, SC_MAXIMIZE},
     {VK_SPACE, KC_ALT, SC_SYSMENU}, {VK_ESC, KC_SHIFT, SC_SYSMENU}, {VK_ESC, KC_CTRL, SC_TASKMANAGER},
-    {VK_F10, 0, SC_APPMENU},
+    {VK_F10, 0, SC_APPMENU},        {VK_F1, 0, 0, WM_HELP},
 };
 
 bool TranslateFrameKey(HWND frame, PQMSG q) {
@@ -205,7 +206,7 @@ bool TranslateFrameKey(HWND frame, PQMSG q) {
     if (key.virtualKey != vk || key.shiftState != shift) continue;
     if (key.command == SC_APPMENU && !WinWindowFromID(frame, FID_MENU)) return false;
     q->hwnd = frame;
-    q->msg = WM_SYSCOMMAND;
+    q->msg = key.message;
     q->mp1 = MPFROMSHORT(key.command);
     q->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
     return true;
@@ -262,6 +263,13 @@ Result OnSysCommand(HWND frame, USHORT command) {
 Result PassToClient(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
   HWND client = Client(frame);
   return client ? WinSendMsg(client, msg, mp1, mp2) : MRFROMLONG(0);
+}
+
+// A help request goes to the client; a frame without one, such as a dialog, leaves it to the
+// default processing, which hands it to the help manager.
+Result OnHelp(HWND frame, MPARAM mp1, MPARAM mp2) {
+  if (!Client(frame)) return std::nullopt;
+  return PassToClient(frame, WM_HELP, mp1, mp2);
 }
 
 Result OnClose(HWND frame) {
@@ -387,8 +395,8 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MINMAXFRAME: return MinMaxFrameMsg(hwnd, static_cast<PSWP>(mp1));
     case WM_ADJUSTWINDOWPOS: return OnAdjustWindowPos(hwnd, static_cast<PSWP>(mp1));
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1));
-    case WM_COMMAND:
-    case WM_HELP: return PassToClient(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: return PassToClient(hwnd, msg, mp1, mp2);
+    case WM_HELP: return OnHelp(hwnd, mp1, mp2);
     case WM_CLOSE: return OnClose(hwnd);
     case WM_ACTIVATE: return OnActivate(hwnd, mp1, mp2);
     case WM_SETFOCUS: return OnSetFocus(hwnd, mp2);

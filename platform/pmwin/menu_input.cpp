@@ -1,5 +1,6 @@
 // Menu mode input: the keys and the mouse while menus are open, and clicks that open a title-bar
 // button or an action bar.
+#include "pmwin/helprequest.h"
 #include "pmwin/menu.h"
 
 #include <algorithm>
@@ -34,6 +35,19 @@ void Escape(HWND root) {
     EndSession(root);
   } else {
     CloseLevelsAfter(root, levels.size() - 2);
+  }
+}
+
+// F1 asks for the help of the item highlighted in the innermost open menu that has one.
+void ItemHelp(HWND root) {
+  std::vector<HWND> levels = Levels(root);
+  for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+    std::optional<size_t> selected = SelectedItem(*it);
+    if (!selected) continue;
+    if (std::optional<Item> item = ItemCopy(*it, *selected)) {
+      RequestHelp(HelpRequest{HelpRequest::Context::Menu, root, item->id});
+    }
+    return;
   }
 }
 
@@ -229,6 +243,8 @@ bool SessionChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   HWND menu = s->levels.back();
   if (virtualKey && vkey == VK_ESC) {
     Escape(root);
+  } else if (virtualKey && vkey == VK_F1) {
+    ItemHelp(root);
   } else if (virtualKey && vkey != VK_SPACE) {
     if (IsVertical(menu)) {
       VerticalKey(root, menu, vkey);

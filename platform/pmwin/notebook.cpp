@@ -43,6 +43,18 @@ void PlacePageWindow(HWND hwnd, const Notebook& nb, const NotebookPage& page) {
                   SWP_MOVE | SWP_SIZE);
 }
 
+// The pages share the activation of the window the notebook lies in: the page on show hears of it,
+// and of losing it to the next page turned to, as a dialog of its own would.
+bool BookIsActive(HWND hwnd) {
+  HWND top = hwnd;
+  for (HWND parent; (parent = WinQueryWindow(top, QW_PARENT)) && parent != HWND_DESKTOP;) top = parent;
+  return WinQueryActiveWindow(HWND_DESKTOP) == top;
+}
+
+void TellPageActivation(HWND page, bool active) {
+  if (page) WinSendMsg(page, WM_ACTIVATE, MPFROMSHORT(active), MPFROMHWND(page));
+}
+
 // Puts a page on top: its window is placed and shown, the one before hidden; the focus leaves a
 // hidden page for the notebook itself. The owner hears of it last.
 bool TurnTo(HWND hwnd, ULONG id) {
@@ -60,6 +72,10 @@ bool TurnTo(HWND hwnd, ULONG id) {
   if (newWindow) WinShowWindow(newWindow, TRUE);
   if (oldWindow && oldWindow != newWindow) WinShowWindow(oldWindow, FALSE);
   if (focusWasInPage) WinSetFocus(HWND_DESKTOP, hwnd);
+  if (oldWindow != newWindow && BookIsActive(hwnd)) {
+    TellPageActivation(oldWindow, false);
+    TellPageActivation(newWindow, true);
+  }
   Redraw(hwnd);
   if (HWND owner = WinQueryWindow(hwnd, QW_OWNER)) {
     PAGESELECTNOTIFY notice{hwnd, before, id};
@@ -284,6 +300,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
     case WM_PRESPARAMCHANGED: Redraw(hwnd); return std::nullopt;
     case WM_QUERYDLGCODE: return MRFROMLONG(0);
+    case WM_ACTIVATE: TellPageActivation(TopPageWindow(*nb), SHORT1FROMMP(mp1)); return std::nullopt;
     case BKM_INSERTPAGE:
       return OnInsertPage(hwnd, *nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
     case BKM_DELETEPAGE: return OnDeletePage(hwnd, *nb, LONGFROMMP(mp1), SHORT1FROMMP(mp2));

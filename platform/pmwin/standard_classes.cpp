@@ -46,6 +46,8 @@ const StandardClass kStandardClasses[] = {
     {WC_SPINBUTTON, SpinButtonWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
     {WC_SLIDER, SliderWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
     {WC_NOTEBOOK, NotebookWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_SCROLLBAR, ScrollBarWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
+    {WC_LISTBOX, ListBoxWindowProc, CS_SIZEREDRAW | CS_PUBLIC, kControlWindowData},
 };
 
 }  // namespace

@@ -16,3 +16,5 @@
 #include <pm/pmspin.h>
 #include <pm/pmslider.h>
 #include <pm/pmnotebook.h>
+#include <pm/pmscroll.h>
+#include <pm/pmlist.h>

@@ -227,7 +227,8 @@ TEST(InstalledQuorvel, PlacesItsFilesWhereTheDesktopLooksAndTheyPassTheDesktopsV
   InstalledTree tree;
   ASSERT_TRUE(tree.Installed());
   for (const char* path : {"/usr/bin/quorvel", "/usr/share/man/man1/quorvel.1.gz",
-                           "/usr/share/icons/hicolor/scalable/apps/quorvel.svg", "/usr/share/quorvel"}) {
+                           "/usr/share/icons/hicolor/scalable/apps/quorvel.svg", "/usr/share/quorvel",
+                           "/usr/share/quorvel/quorvel.hlp"}) {
     EXPECT_TRUE(std::filesystem::exists(tree[path])) << path;
   }
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -474,4 +475,33 @@ TEST_F(QuorvelOnX, MaxCharsSetInTheSettingsNotebookLimitsTheInputAndIsStored) {
   EXPECT_EQ(size, sizeof(SETTINGS));
   EXPECT_EQ(stored.maxChars, 10);
   EXPECT_EQ(stored.bufferElements, kDefaultSettings.bufferElements);
+}
+
+// Help as the user meets it: F1 in the input field opens the help window on the general help, a link
+// leads on and Alt+Left comes back, the index search finds sqrt, and Esc closes the window alone.
+TEST_F(QuorvelOnX, F1OpensHelpWhereLinksBackAndTheIndexSearchWork) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  auto showing = [&](const std::string& panel) {
+    return xtest::Eventually([&] { return !WindowOf("Quorvel - Help Window - " + panel, app.pid).empty(); });
+  };
+  ASSERT_TRUE(Keys({"F1"}));
+  ASSERT_TRUE(showing("Quorvel")) << "no help window on the general help";
+  std::string help = WindowOf("Quorvel - Help Window - Quorvel", app.pid);
+  ASSERT_TRUE(xtest::Eventually([&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(help); }))
+      << "the help window did not get the focus";
+
+  ASSERT_TRUE(Keys({"Tab", "Return"}));
+  EXPECT_TRUE(showing("The settings notebook")) << "the first link was not followed";
+  ASSERT_TRUE(Keys({"alt+Left"}));
+  EXPECT_TRUE(showing("Quorvel")) << "Back did not return";
+
+  ASSERT_TRUE(Keys({"alt+i"}));
+  ASSERT_TRUE(Type("sqrt"));
+  ASSERT_TRUE(Keys({"Return"}));
+  EXPECT_TRUE(showing("Roots, powers and logarithms")) << "the index search did not find sqrt";
+
+  ASSERT_TRUE(Keys({"Escape"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return OtherWindows(app).empty(); })) << "the help window stayed";
+  EXPECT_EQ(waitpid(app.pid, nullptr, WNOHANG), 0) << "the calculator ended with its help";
 }
