@@ -208,17 +208,23 @@ void PlaceField(HWND field, LONG x, LONG cx, LONG cy) {
   WinSetWindowPos(field, HWND_TOP, x, kDilFieldY, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
 }
 
-void PlaceFields(HPS hps, HWND line, const DILDATA& data, const FONTMETRICS& fm, LONG cx) {
+// Measured in a presentation space of its own: the fields are placed before the line begins painting,
+// so that the painting's clipping leaves out where they are now, not where they were, and whatever a
+// narrowed field uncovers is part of this paint instead of an update that the default processing drops.
+void PlaceFields(HWND line, const DILDATA& data, LONG cx) {
+  HPS hps = WinGetPS(line);
+  FONTMETRICS fm{};
+  GpiQueryFontMetrics(hps, sizeof fm, &fm);
   std::vector<DilPairSize> sizes;
   for (ULONG i = 0; i < data.cFields; ++i) {
     sizes.push_back(DilPairSize{LabelWidth(hps, data.entries[i].hwndLabel), data.entries[i].sWidth});
   }
+  WinReleasePS(hps);
   std::vector<DilPairPlace> places = LayoutDilPairs(sizes, fm.lAveCharWidth, cx);
   const LONG fh = DilFieldHeight(fm.lMaxBaselineExt);
   for (ULONG i = 0; i < data.cFields; ++i) {
     PlaceField(data.entries[i].hwndLabel, places[i].labelX, sizes[i].labelWidth, fh);
     PlaceField(data.entries[i].hwndValue, places[i].valueX, places[i].valueWidth, fh);
-    DILShadedBorder(hps, line, data.entries[i].hwndValue);
   }
 }
 
@@ -251,11 +257,12 @@ void DrawRaisedBorder(HPS hps, LONG cx, LONG cy) {
 Result OnPaint(HWND line) {
   RECTL rect;
   WinQueryWindowRect(line, &rect);
+  if (const DILDATA* data = DataOf(line)) PlaceFields(line, *data, rect.xRight);
   HPS hps = WinBeginPaint(line, NULLHANDLE, nullptr);
   WinFillRect(hps, &rect, CLR_PALEGRAY);
-  FONTMETRICS fm{};
-  GpiQueryFontMetrics(hps, sizeof fm, &fm);
-  if (const DILDATA* data = DataOf(line)) PlaceFields(hps, line, *data, fm, rect.xRight);
+  if (const DILDATA* data = DataOf(line)) {
+    for (ULONG i = 0; i < data->cFields; ++i) DILShadedBorder(hps, line, data->entries[i].hwndValue);
+  }
   DrawRaisedBorder(hps, rect.xRight, rect.yTop);
   WinEndPaint(hps);
   return std::nullopt;

@@ -24,6 +24,7 @@ struct InputEvent {
     Key,
     MouseMove,
     MouseButton,
+    Wheel,
     FocusIn,
     FocusOut,
     Close,
@@ -43,6 +44,8 @@ struct InputEvent {
   ULONG button = 0;
   bool pressed = false;
   ULONG shiftState = 0;
+  // Wheel: the steps turned, y upwards (away from the user) and x to the right, at `position`.
+  POINTL wheel{0, 0};
   // FocusIn / FocusOut / Close / Placed / Minimized / Restored: the top-level window concerned.
   HWND window = NULLHANDLE;
   // Placed: where the window is now, in desktop coordinates.

@@ -83,6 +83,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYWINDOWPARAMS: return QueryWindowParams(hwnd, static_cast<WNDPARAMS*>(mp1));
     case WM_FOCUSCHANGE: return PassToParent(hwnd, msg, mp1, mp2);
     case WM_TRANSLATEACCEL: return PassToParent(hwnd, msg, mp1, mp2);
+    case WM_VSCROLL:
+    case WM_HSCROLL: return SHORT1FROMMP(mp1) == SBID_WHEEL ? PassToParent(hwnd, msg, mp1, mp2) : nullptr;
     case WM_CHAR: return PassToOwner(hwnd, msg, mp1, mp2);
     case WM_CONTEXTMENU: return PassToOwner(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN:

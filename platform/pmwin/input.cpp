@@ -45,20 +45,45 @@ HWND WindowUnderLocked(POINTL p, POINTL* local) {
   return (w && w->hwnd != HWND_DESKTOP) ? w->hwnd : NULLHANDLE;
 }
 
+// The capture window, else the window under the pointer; NULLHANDLE when the input is thrown away.
+HWND MouseTargetLocked(POINTL position, POINTL* local) {
+  HWND target = S().capture;
+  if (target) {
+    Window* w = Find(target);
+    if (!w) return NULLHANDLE;
+    POINTL origin = OriginOnDesktop(w);
+    *local = {position.x - origin.x, position.y - origin.y};
+    return target;
+  }
+  target = WindowUnderLocked(position, local);
+  // Disabled windows take no mouse input; it is thrown away.
+  if (!target || !EnabledChainLocked(Find(target))) return NULLHANDLE;
+  return target;
+}
+
+// Each step of the wheel is a line of scrolling; a window that does not scroll leaves it to its parent.
+void RouteWheel(const InputEvent& e) {
+  POINTL local;
+  HWND target = MouseTargetLocked(e.position, &local);
+  if (!target) return;
+  struct Axis {
+    ULONG msg;
+    LONG steps;
+    USHORT forward, backward;
+  } axes[] = {{WM_VSCROLL, e.wheel.y, SB_LINEUP, SB_LINEDOWN}, {WM_HSCROLL, e.wheel.x, SB_LINERIGHT, SB_LINELEFT}};
+  for (const Axis& axis : axes) {
+    USHORT command = axis.steps > 0 ? axis.forward : axis.backward;
+    for (LONG i = 0; i < std::labs(axis.steps); ++i) {
+      PostTo(target, axis.msg, MPFROM2SHORT(SBID_WHEEL, 0), MPFROM2SHORT(0, command), &e.position);
+    }
+  }
+}
+
 void RouteMouse(const InputEvent& e) {
   State& s = S();
   POINTL local;
-  HWND target = s.capture;
-  if (target) {
-    Window* w = Find(target);
-    if (!w) return;
-    POINTL origin = OriginOnDesktop(w);
-    local = {e.position.x - origin.x, e.position.y - origin.y};
-  } else {
-    target = WindowUnderLocked(e.position, &local);
-    // Disabled windows take no mouse input; it is thrown away.
-    if (!target || !EnabledChainLocked(Find(target))) return;
-  }
+  HWND target = MouseTargetLocked(e.position, &local);
+  if (!target) return;
   MPARAM mp1 = MPFROM2SHORT(local.x, local.y);
   MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.shiftState);
   if (e.type == InputEvent::Type::MouseMove) {
@@ -104,6 +129,11 @@ void PumpDriverInput() {
       case InputEvent::Type::MouseButton: {
         Guard lock(S().mutex);
         RouteMouse(e);
+        break;
+      }
+      case InputEvent::Type::Wheel: {
+        Guard lock(S().mutex);
+        RouteWheel(e);
         break;
       }
       case InputEvent::Type::FocusIn: {

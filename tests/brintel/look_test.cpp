@@ -54,5 +54,39 @@ TEST_F(LookTest, LineShowsItsTextInAFieldWithSunkenBorderInsideARaisedOne) {
   EXPECT_GT(inked, 20);
 }
 
+// The line lays its fields out while it paints: the parts of the line that a narrowed field uncovers
+// are painted again, so the field's sunken border stays whole however the frame was narrowed.
+TEST_F(LookTest, NarrowedWithTheMouseTheFieldKeepsItsWholeBorder) {
+  // Input is routed as it is read, before the press that starts tracking takes the mouse: a window
+  // under the whole screen keeps the injected moves and release from falling on nothing.
+  WinCreateWindow(HWND_DESKTOP, "Client", "", WS_VISIBLE, 0, 0, 800, 600, NULLHANDLE, HWND_BOTTOM, 0, nullptr,
+                  nullptr);
+  HWND frame = Frame(WC_BRINTEL, 100, 200, 360, 120);
+  HWND line = Line(frame);
+  WinShowWindow(line, TRUE);
+  WinSetActiveWindow(HWND_DESKTOP, frame);
+  PmTestPumpMessages();
+  const Box f = BoxOf(frame);
+  const LONG y = f.y + f.cy / 2, right = f.x + f.cx - 2;
+  PmTestMouseMove(right, y);
+  PmTestMouseButton(1, TRUE, right, y);
+  for (LONG x = right - 20; x > f.x + 145; x -= 20) PmTestMouseMove(x, y);
+  PmTestMouseButton(1, FALSE, f.x + 143, y);
+  PmTestPumpMessages();
+  ASSERT_EQ(BoxOf(frame).cx, 145) << "the premise: the mouse narrowed the frame";
+
+  const Box v = BoxOf(WinWindowFromID(line, 0));
+  const ULONG white = Rgb(line, CLR_WHITE), dark = Rgb(line, CLR_DARKGRAY);
+  struct Edge {
+    const char* name;
+    LONG x, y;
+    ULONG colour;
+  } edges[] = {{"left", v.x - 1, v.y + v.cy / 2, dark},
+               {"top, near the right end", v.x + v.cx - 2, v.y + v.cy, dark},
+               {"right", v.x + v.cx, v.y + v.cy / 2, white},
+               {"bottom, near the right end", v.x + v.cx - 2, v.y - 1, white}};
+  for (const Edge& e : edges) EXPECT_EQ(PmTestPixel(line, e.x, e.y), e.colour) << e.name;
+}
+
 }  // namespace
 }  // namespace brinteltest

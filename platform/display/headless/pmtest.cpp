@@ -114,6 +114,14 @@ void PmTestClick(ULONG button, LONG x, LONG y) {
   PmTestMouseButton(button, FALSE, x, y);
 }
 
+void PmTestWheel(LONG x, LONG y, LONG stepsUp, LONG stepsRight) {
+  InputEvent e;
+  e.type = InputEvent::Type::Wheel;
+  e.position = {x, y};
+  e.wheel = {stepsRight, stepsUp};
+  Inject(e);
+}
+
 void PmTestSetClipboardText(PCSZ utf8) {
   if (auto* d = Driver()) d->SetClipboardRaw(utf8);
 }

@@ -41,6 +41,17 @@ ULONG PmButton(unsigned xButton) {
   }
 }
 
+// X reports each step of a wheel as a click of buttons 4 to 7: up, down, left, right.
+POINTL WheelSteps(unsigned xButton) {
+  switch (xButton) {
+    case 4: return {0, 1};
+    case 5: return {0, -1};
+    case 6: return {-1, 0};
+    case 7: return {1, 0};
+    default: return {0, 0};
+  }
+}
+
 }  // namespace
 
 void X11Driver::OnConnectionLost(Display* display, void* data) {
@@ -176,11 +187,21 @@ POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY)
 
 void X11Driver::OnButton(const XButtonEvent& ev) {
   NoteTime(ev.time);
+  InputEvent e;
+  e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
+  POINTL wheel = WheelSteps(ev.button);
+  if (wheel.x || wheel.y) {
+    // A step is the press; its release tells nothing more.
+    if (ev.type != ButtonPress) return;
+    e.type = InputEvent::Type::Wheel;
+    e.wheel = wheel;
+    e.shiftState = ShiftState(ev.state);
+    Queue(e);
+    return;
+  }
   ULONG button = PmButton(ev.button);
   if (!button) return;
-  InputEvent e;
   e.type = InputEvent::Type::MouseButton;
-  e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
   e.button = button;
   e.pressed = ev.type == ButtonPress;
   e.shiftState = ShiftState(ev.state);

@@ -29,6 +29,9 @@ void PmTestType(PCSZ utf8);
 void PmTestMouseMove(LONG x, LONG y);
 void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);
 void PmTestClick(ULONG button, LONG x, LONG y);
+// Turns the mouse wheel at (x, y): steps upwards (negative: downwards) and, for a wheel that tilts,
+// steps to the right (negative: to the left).
+void PmTestWheel(LONG x, LONG y, LONG stepsUp, LONG stepsRight);
 
 // What a window manager does to a top-level window on its own: places it (desktop coordinates),
 // minimises or restores it, or gives the input focus to another program.

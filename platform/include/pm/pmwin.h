@@ -88,6 +88,9 @@
 #define SB_LINEDOWN 2
 #define SB_LINELEFT 1
 #define SB_LINERIGHT 2
+// WM_VSCROLL and WM_HSCROLL mp1 low word for a step of the mouse wheel: no scroll bar has this id,
+// and a window that leaves such a step unhandled passes it on to its parent.
+#define SBID_WHEEL 0xFFFF
 
 // ---- Command sources (WM_COMMAND mp2 low word) -----------------------------
 #define CMDSRC_PUSHBUTTON 1

@@ -156,4 +156,26 @@ TEST_F(ControlsTest, AListBoxMovesItsSelectionByKeysLettersAndClicks) {
   EXPECT_STREQ(text, "gamma");
 }
 
+// The wheel scrolls the list whether the pointer is over its items or over its scroll bar, which leaves
+// the step to the list; the selection stays where it was.
+TEST_F(ControlsTest, TheWheelScrollsAListBoxOverItsItemsAndOverItsScrollBar) {
+  HWND list = WinCreateWindow(owner_, WC_LISTBOX, nullptr, WS_VISIBLE, 0, 0, 150, 100, owner_, HWND_TOP, 4, nullptr,
+                              nullptr);
+  for (int i = 0; i < 10; ++i) {
+    std::string text = "item " + std::to_string(i);
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text.data()));
+  }
+  WinSendMsg(list, LM_SETITEMHEIGHT, MPFROMLONG(20), MPVOID);
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  PmTestPumpMessages();
+  auto top = [&] { return static_cast<LONG>(LONGFROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, MPVOID, MPVOID))); };
+  PmTestWheel(100 + 40, 100 + 50, -3, 0);
+  PmTestPumpMessages();
+  EXPECT_EQ(top(), 3) << "three steps down over the items";
+  PmTestWheel(100 + 150 - 10, 100 + 50, 1, 0);
+  PmTestPumpMessages();
+  EXPECT_EQ(top(), 2) << "a step up over the scroll bar";
+  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 1);
+}
+
 }  // namespace

@@ -130,6 +130,30 @@ TEST_F(SpinButtonTest, UpAndDownKeysAndTheWheelSpinAndComeRoundAtTheLimits) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinQueryWindow(spin, QW_TOP)) << "the field holds the focus";
 }
 
+TEST_F(SpinButtonTest, TheWheelSpinsTheButtonUnderThePointerWhereverOnItThePointerIs) {
+  HWND spin = Spin(SPBS_NUMERICONLY, 30, 0, 10);
+  struct Case {
+    const char* where;
+    LONG x, y, up, right;
+    LONG value;
+  } cases[] = {
+      {"over the field, up", 30, 20, 2, 0, 12},  // the field leaves the step to the spin button
+      {"over the arrows, down", 99, 17, -3, 0, 9},
+      {"over the field, sideways", 30, 20, 0, 1, 9},
+      {"outside the spin button", 200, 150, 1, 0, 9},
+  };
+  for (const Case& c : cases) {
+    PmTestWheel(c.x, c.y, c.up, c.right);
+    PmTestPumpMessages();
+    EXPECT_EQ(Query(spin), c.value) << c.where;
+  }
+  EXPECT_EQ(Notices().back(), SPBN_ENDSPIN);
+  WinEnableWindow(spin, FALSE);
+  PmTestWheel(30, 20, 1, 0);
+  PmTestPumpMessages();
+  EXPECT_EQ(Query(spin), 9) << "a disabled spin button takes no wheel";
+}
+
 // Holds the up arrow for `ms` of virtual time and answers the value reached.
 LONG HoldUpArrow(HWND spin, ULONG ms) {
   PmTestMouseButton(1, TRUE, 99, 27);

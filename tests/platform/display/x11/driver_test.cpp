@@ -29,7 +29,7 @@ std::vector<Seen> gSeen;
 
 MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||
-      msg == WM_SYSCOMMAND) {
+      msg == WM_SYSCOMMAND || msg == WM_VSCROLL || msg == WM_HSCROLL) {
     std::lock_guard<std::mutex> lock(gSeenMutex);
     gSeen.push_back({msg, mp1, mp2});
     return MRFROMLONG(TRUE);
@@ -210,7 +210,7 @@ TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequ
   }));
 }
 
-TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
+TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
   HWND hwnd = TopLevel("Input", 100, 100, 200, 100);
   WinShowWindow(hwnd, TRUE);
   WinSetFocus(HWND_DESKTOP, hwnd);
@@ -221,12 +221,14 @@ TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
   })) << "the activated window did not get the X focus";
 
   ToolWhilePumping({"xdotool", "key", "Return", "KP_Enter", "shift+Tab", "ctrl+c", "F1", "Delete", "eacute"});
-  ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3"});
+  ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click", "4",
+                    "click", "5", "click", "7"});
+  auto isMouse = [](ULONG msg) { return msg != WM_CHAR && msg != WM_SYSCOMMAND; };
   ASSERT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
     size_t buttons = 0;
-    for (const auto& s : Recorded()) buttons += s.msg != WM_CHAR && s.msg != WM_SYSCOMMAND;
-    return buttons == 2;
+    for (const auto& s : Recorded()) buttons += isMouse(s.msg);
+    return buttons == 5;
   }));
 
   struct Press {
@@ -235,12 +237,17 @@ TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
   std::vector<Press> presses;
   std::vector<POINTL> clicks;
   std::vector<ULONG> buttons;
+  std::vector<USHORT> scrolls;
   for (const auto& s : Recorded()) {
     if (s.msg == WM_CHAR && !(SHORT1FROMMP(s.mp1) & KC_KEYUP)) {
       ULONG flags = SHORT1FROMMP(s.mp1) & ~KC_SHIFT;  // the Shift key's own press says Shift
       if (SHORT2FROMMP(s.mp2) == VK_SHIFT || SHORT2FROMMP(s.mp2) == VK_CTRL) continue;
       presses.push_back({flags, SHORT1FROMMP(s.mp2), SHORT2FROMMP(s.mp2), CHAR4FROMMP(s.mp1)});
-    } else if (s.msg != WM_CHAR && s.msg != WM_SYSCOMMAND) {
+    } else if (s.msg == WM_VSCROLL || s.msg == WM_HSCROLL) {
+      EXPECT_EQ(SHORT1FROMMP(s.mp1), SBID_WHEEL);
+      scrolls.push_back(SHORT2FROMMP(s.mp2));
+      buttons.push_back(s.msg);
+    } else if (isMouse(s.msg)) {
       clicks.push_back({static_cast<SHORT>(SHORT1FROMMP(s.mp1)), static_cast<SHORT>(SHORT2FROMMP(s.mp1))});
       buttons.push_back(s.msg);
     }
@@ -265,7 +272,9 @@ TEST_F(DriverOnX, KeysAndClicksArriveAsTheHeadlessDriverDeliversThem) {
     }
   }
   // X's right button is PM's button 2; 20 pixels from the top of 100 is 79 from the bottom.
-  ASSERT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON2DOWN}));
+  // The wheel's buttons 4, 5 and 7 are steps up, down and to the right.
+  ASSERT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_VSCROLL, WM_VSCROLL, WM_HSCROLL}));
+  EXPECT_EQ(scrolls, (std::vector<USHORT>{SB_LINEUP, SB_LINEDOWN, SB_LINERIGHT}));
   EXPECT_EQ(clicks[0].x, 10);
   EXPECT_EQ(clicks[0].y, 79);
 }
