@@ -122,7 +122,6 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
     // The client's WM_SIZE comes inside that call; when the frame already had that size none
     // comes, and the flag must not swallow the next real change.
     fSizingFrame = FALSE;
-    KeepTitleBarOnScreen(frame);
   }
 }
 
