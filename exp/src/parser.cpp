@@ -323,7 +323,11 @@ bool Parser::scientific(uint32_t leftStart, uint32_t rightStart) {
   auto [end, status] = std::to_chars(text, text + sizeof text, mantissa, std::chars_format::scientific);
   char* e = std::find(text, end, 'e');
   if (status != std::errc() || e == end) return false;
-  long exponent = std::strtol(e + 1, nullptr, 10);
+  // to_chars writes no terminating zero: the exponent is read up to the end it reported.
+  const char* digits = e + 1;
+  if (digits != end && *digits == '+') ++digits;
+  long exponent = 0;
+  if (std::from_chars(digits, end, exponent).ec != std::errc()) return false;
   double value = readDecimal(std::string(text, e) + "e" + std::to_string(exponent + tens));
   if (!std::isfinite(value)) return false;
   b_.dropLast();
@@ -519,7 +523,7 @@ void Parser::loop(const Builtin& builtin, bool product) {
   argument(builtin, kFour, 1);
   uint32_t toAt = b_.here();
   argument(builtin, kFour, 2);
-  double from, to;
+  double from = 0, to = 0;  // stay 0 where a bound is no constant
   bool known = b_.isConstant(fromAt, from, toAt) && b_.isConstant(toAt, to) && !std::isnan(loopBound(from)) &&
                !std::isnan(loopBound(to));
   from = loopBound(from);
