@@ -21,6 +21,55 @@ ButtonEntry ButtonAt(const FRAMESLOTS& slots, ULONG index) {
   return ButtonEntry{entry[0] ? 1U : 0U, entry[1]};
 }
 
+namespace {
+
+ULONG* EntryAt(FRAMESLOTS* slots, ULONG index) {
+  return &slots->aulSlot[FSLOT_BUTTONS + 2 * index];
+}
+
+void SetButtonCount(FRAMESLOTS* slots, ULONG count) {
+  slots->aulSlot[FSLOT_BUTTONCOUNT] = count;  // the high half stays 0
+}
+
+}  // namespace
+
+bool InsertButton(FRAMESLOTS* slots, LONG placement, HWND button) {
+  const ULONG count = ButtonCount(*slots);
+  if (count == FSLOT_MAXBUTTONS) return false;
+  const ULONG side = placement >= 0 ? 1 : 0;
+  const ULONG place = placement >= 0 ? static_cast<ULONG>(placement) : 0U - static_cast<ULONG>(placement);
+  // The entry with which the count of this side's entries reaches the place number is pushed inwards.
+  ULONG at = count, seen = 0;
+  for (ULONG i = 0; i < count; ++i) {
+    if (ButtonAt(*slots, i).side == side && ++seen == place) {
+      at = i;
+      break;
+    }
+  }
+  for (ULONG i = count; i > at; --i) {
+    EntryAt(slots, i)[0] = EntryAt(slots, i - 1)[0];
+    EntryAt(slots, i)[1] = EntryAt(slots, i - 1)[1];
+  }
+  EntryAt(slots, at)[0] = side;
+  EntryAt(slots, at)[1] = button;
+  SetButtonCount(slots, count + 1);
+  return true;
+}
+
+bool RemoveButton(FRAMESLOTS* slots, HWND button) {
+  const ULONG count = ButtonCount(*slots);
+  for (ULONG i = 0; i < count; ++i) {
+    if (ButtonAt(*slots, i).hwnd != button) continue;
+    for (ULONG j = i; j + 1 < count; ++j) {
+      EntryAt(slots, j)[0] = EntryAt(slots, j + 1)[0];
+      EntryAt(slots, j)[1] = EntryAt(slots, j + 1)[1];
+    }
+    SetButtonCount(slots, count - 1);
+    return true;
+  }
+  return false;
+}
+
 USHORT FrameControlCount(USHORT frameCount, const FRAMESLOTS& slots) {
   ULONG count = frameCount + (slots.aulSlot[FSLOT_DIL] ? 1 : 0) + ButtonCount(slots);
   return static_cast<USHORT>(count);

@@ -21,6 +21,14 @@ struct ButtonEntry {
 ULONG ButtonCount(const FRAMESLOTS& slots);
 ButtonEntry ButtonAt(const FRAMESLOTS& slots, ULONG index);
 
+// Enters a button by its placement code: the sign chooses the side (negative left, else right), the
+// magnitude the place among that side's buttons counted from the outer end, 1 the outermost; 0, or a
+// place beyond that side's buttons, puts it innermost. False, changing nothing, when the record
+// holds FSLOT_MAXBUTTONS entries already.
+bool InsertButton(FRAMESLOTS* slots, LONG placement, HWND button);
+// Removes the button's entry; those behind it move up, keeping their order. False when it has none.
+bool RemoveButton(FRAMESLOTS* slots, HWND button);
+
 // The frame's control count with the extras: one for a line, visible or not, and every button entry.
 USHORT FrameControlCount(USHORT frameCount, const FRAMESLOTS& slots);
 

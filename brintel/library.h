@@ -5,7 +5,15 @@
 #include <brintel.h>
 #include <pm/pmres.h>
 
+#include <atomic>
+
 namespace brintel {
+
+// A system class's window procedure, fetched with the window's anchor block at the first need and
+// kept in `cache` for the process.
+PFNWP FetchSystemProc(std::atomic<PFNWP>& cache, HWND hwnd, PCSZ className);
+// Hands a message to `proc`, or to the default procedure when it could not be had.
+MRESULT PassOn(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The slot record of a WC_BRINTEL frame; null for a window of another class, and for a frame whose
 // record was released at its WM_CLOSE.

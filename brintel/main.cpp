@@ -19,23 +19,9 @@ namespace {
 
 using Result = std::optional<MRESULT>;  // a value: handled; nullopt: pass on to the system procedure
 
-// The system frame and push-button procedures. Kept per process: a procedure's address means
-// nothing in another process. Every writer stores the same value.
+// The system frame procedure. Kept per process: a procedure's address means nothing in another
+// process. Every writer stores the same value.
 constinit std::atomic<PFNWP> gFrameProc{nullptr};
-constinit std::atomic<PFNWP> gButtonProc{nullptr};
-
-PFNWP FetchSystemProc(std::atomic<PFNWP>& cache, HWND hwnd, PCSZ className) {
-  PFNWP proc = cache.load(std::memory_order_acquire);
-  if (proc) return proc;
-  CLASSINFO info{};
-  if (!WinQueryClassInfo(WinQueryAnchorBlock(hwnd), className, &info)) return nullptr;
-  cache.store(info.pfnWindowProc, std::memory_order_release);
-  return info.pfnWindowProc;
-}
-
-MRESULT PassOn(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
 
 MRESULT FrameProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return PassOn(gFrameProc.load(std::memory_order_acquire), frame, msg, mp1, mp2);
@@ -242,15 +228,23 @@ __attribute__((destructor)) void FreeFromProcess() {
 
 }  // namespace
 
+PFNWP FetchSystemProc(std::atomic<PFNWP>& cache, HWND hwnd, PCSZ className) {
+  PFNWP proc = cache.load(std::memory_order_acquire);
+  if (proc) return proc;
+  CLASSINFO info{};
+  if (!WinQueryClassInfo(WinQueryAnchorBlock(hwnd), className, &info)) return nullptr;
+  cache.store(info.pfnWindowProc, std::memory_order_release);
+  return info.pfnWindowProc;
+}
+
+MRESULT PassOn(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return proc ? proc(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
 FRAMESLOTS* FrameSlotsOf(HWND frame) {
   char name[32];
   if (WinQueryClassName(frame, sizeof name, name) <= 0 || strcmp(name, WC_BRINTEL) != 0) return nullptr;
   return SlotsOf(frame);
-}
-
-// A title-bar button is a system push button; its frame places it by its slot entry.
-MRESULT EXPENTRY TitleBarButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return PassOn(FetchSystemProc(gButtonProc, hwnd, WC_BUTTON), hwnd, msg, mp1, mp2);
 }
 
 }  // namespace brintel

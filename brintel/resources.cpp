@@ -1,10 +1,11 @@
-// The library's resources: three embossed grey pointers (a cross, a check mark and a ring) that
-// programs may load from the module "brintel".
+// The library's resources: the resume-key dialog, and three embossed grey pointers (a cross, a check
+// mark and a ring) that programs may load from the module "brintel".
 #include <pm/pmres.h>
 
 #include <string>
 #include <vector>
 
+#include "hookdialog.h"
 #include "library.h"
 
 namespace brintel {
@@ -127,6 +128,7 @@ ResPixelArt Pointer(ULONG id, const char* const (&rows)[N]) {
 
 PmResources Build() {
   PmResources r;
+  r.dialogs = {GetHookDialog()};
   r.pointers = {Pointer(10, kCross), Pointer(11, kCheckMark), Pointer(12, kRing)};
   return r;
 }

@@ -30,6 +30,7 @@ constinit Attachments gAttachments{};
 
 void SetInitialValues(SharedData* data) {
   data->fHookEnabled = 1;
+  data->silencer = ProcessId{};
   data->cHookKeys = 0;
   memset(data->hookKeys, 0, sizeof data->hookKeys);
 }
@@ -58,29 +59,8 @@ bool IsCounted(const SharedData* data, PID pid) {
   return false;
 }
 
-// Holds the data's lock for its lifetime, repairing what a holder that died with it left.
-class Locked {
- public:
-  explicit Locked(SharedData* data) : data_(data) {
-    APIRET rc = PmRequestSegmentLock(&data_->lock);
-    owned_ = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
-    // Counts read from shared memory are kept in range whoever wrote them.
-    if (owned_) Repair(data_);
-  }
-  ~Locked() {
-    if (owned_) PmReleaseSegmentLock(&data_->lock);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  explicit operator bool() const { return owned_; }
-
- private:
-  SharedData* data_;
-  bool owned_;
-};
-
 void CountIn(SharedData* data) {
-  Locked lock(data);
+  SharedLock lock(data);
   if (!lock) return;
   const PID self = static_cast<PID>(getpid());
   if (IsCounted(data, self)) return;
@@ -94,7 +74,7 @@ void CountIn(SharedData* data) {
 }
 
 void CountOut(SharedData* data) {
-  Locked lock(data);
+  SharedLock lock(data);
   if (!lock) return;
   const PID self = static_cast<PID>(getpid());
   ULONG kept = 0;
@@ -113,6 +93,17 @@ SharedData* PrivateData() {
 }
 
 }  // namespace
+
+SharedLock::SharedLock(SharedData* data) : data_(data) {
+  APIRET rc = data_ ? PmRequestSegmentLock(&data_->lock) : ERROR_INVALID_HANDLE;
+  owned_ = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
+  // Counts read from shared memory are kept in range whoever wrote them.
+  if (owned_) Repair(data_);
+}
+
+SharedLock::~SharedLock() {
+  if (owned_) PmReleaseSegmentLock(&data_->lock);
+}
 
 SharedData* Shared() {
   void* memory =

@@ -177,6 +177,7 @@ void StopRunningCalculation() {
 void OnClose(HWND client) {
   StopRunningCalculation();
   StoreSettings(WinQueryAnchorBlock(client));
+  if (settings.autoMinimize) UninstallHook(FrameOf(client));
   DestroyFormulasBuffer();
 }
 

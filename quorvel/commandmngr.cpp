@@ -66,8 +66,8 @@ void OpenSettings(HWND client) {
   SettingsWindow(FrameOf(client));
 }
 
-// The history is lost only when its sizes changed. The resume key is chosen or removed by the
-// resume-key dialog, which applying does not open yet.
+// The history is lost only when its sizes changed. With automatic minimising on, the user chooses the
+// resume key every time; with it off, the frame's key goes.
 void ApplySettings(HWND client) {
   if (settingsSnapshot && (settingsSnapshot->bufferElements != settings.bufferElements ||
                            settingsSnapshot->maxChars != settings.maxChars)) {
@@ -81,6 +81,11 @@ void ApplySettings(HWND client) {
   WinShowWindow(WinWindowFromID(client, ID_INFIELDBUTTON), settings.clipboardButtons);
   WinShowWindow(WinWindowFromID(client, ID_OUTFIELDBUTTON), settings.clipboardButtons);
   WinShowWindow(hwndDIL, settings.dynamicInfoLine);
+  if (ReadSetting(settings.autoMinimize)) {
+    GetHook(FrameOf(client), &settings.resumeKey);
+  } else {
+    UninstallHook(FrameOf(client));
+  }
   settingsSnapshot.reset();
 }
 

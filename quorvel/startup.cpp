@@ -75,6 +75,8 @@ BOOL StartQuorvel(Quorvel& app) {
   // From here on the frame keeps its height while the user sizes it: the fields' fonts set it.
   WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(FSLOT_FIXEDHEIGHT), MPFROMLONG(1));
   WinShowWindow(hwndDIL, settings.dynamicInfoLine);
+  // A key that the table refuses has been reported by the library; the program runs on without it.
+  if (settings.autoMinimize) InstallHook(app.frame, &settings.resumeKey);
   SetSystemPointer(SPTR_ARROW);
   return TRUE;
 }

@@ -1,5 +1,5 @@
 // The frame-extension library: its exported functions, window classes, the frame's slot record,
-// the information line's styles and control data, and the resume-key value.
+// the information line's styles and control data, and the resume keys.
 #pragma once
 
 #include <pm/pm.h>
@@ -69,3 +69,18 @@ BRINTEL_API MRESULT EXPENTRY DILWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPA
 // default is its checked item (the lowest one when several are). FALSE when the item is missing or
 // has no submenu, and then nothing changes.
 BRINTEL_API BOOL SetConditionalMenu(HWND hwndMenu, USHORT idItem);
+
+// Resume keys: a key that restores and activates its frame from any program of the desktop session.
+// One table of at most 16 keys serves every process; a key belongs to one frame, a frame has one key.
+// TRUE when the frame's key is now *pKey (entered, replaced, or so already). FALSE for an empty key,
+// and, after a warning box, for a key of another frame or a full table; then nothing changes.
+BRINTEL_API BOOL InstallHook(HWND hwndFrame, PHOOKKEY pKey);
+// TRUE when the frame's key was removed, FALSE when it had none.
+BRINTEL_API BOOL UninstallHook(HWND hwndFrame);
+// Lets the user choose the frame's key in a modal dialog: the key held for three seconds is written
+// into *pKey. Answers InstallHook's result after "~Install", UninstallHook's after "~Uninstall", else
+// 0. No resume key acts while the dialog is open.
+BRINTEL_API ULONG GetHook(HWND hwndFrame, PHOOKKEY pKey);
+BRINTEL_API MRESULT EXPENTRY GetHookWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The session's input hook that acts on the keys; set while at least one key is entered.
+BRINTEL_API BOOL EXPENTRY HookFunc(HAB hab, PQMSG pqmsg, ULONG fs);

@@ -46,10 +46,13 @@ struct InputEvent {
   ULONG shiftState = 0;
   // Wheel: the steps turned, y upwards (away from the user) and x to the right, at `position`.
   POINTL wheel{0, 0};
-  // FocusIn / FocusOut / Close / Placed / Minimized / Restored: the top-level window concerned.
+  // FocusIn / FocusOut / Close / Placed / Minimized / Restored: the top-level window concerned. A global
+  // key: the top-level window of this process that has the keyboard, NULLHANDLE when another program has it.
   HWND window = NULLHANDLE;
   // Placed: where the window is now, in desktop coordinates.
   RECTL rect{0, 0, 0, 0};
+  // Key: it reached this process through a global key (GrabKey), whichever program has the keyboard.
+  bool global = false;
 };
 
 class Driver {
@@ -111,6 +114,15 @@ class Driver {
   virtual void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
                           LONG hotY) = 0;
   virtual POINTL PointerPosition() = 0;
+
+  // Global keys: the key (WM_CHAR's mp2, and its KC_SHIFT, KC_CTRL and KC_ALT) reaches this process
+  // as a global key event whichever program has the keyboard. False when it cannot be had (another
+  // program holds it, or the display has no such key).
+  virtual bool GrabKey(ULONG, ULONG) { return false; }
+  virtual void UngrabKey(ULONG, ULONG) {}
+  // Called once for every global key event after the hooks saw it: with `replay` the press goes on
+  // to the program that has the keyboard, as if the key were not held; otherwise it stays here.
+  virtual void FinishGlobalKey(bool) {}
 };
 
 // The driver of this process: X11 when a display is available, headless when PM_DRIVER=headless.

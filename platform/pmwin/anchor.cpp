@@ -1,6 +1,8 @@
 // Anchor blocks and message queues: one queue per thread, woken through an eventfd.
 #include "pmgpi/gpi.h"
 #include "pmshapi/shl.h"
+#include "pmwin/hooks.h"
+#include "pmwin/remote.h"
 #include "pmwin/win.h"
 
 #include <sys/eventfd.h>
@@ -117,6 +119,7 @@ HAB WinQueryAnchorBlock(HWND hwnd) {
 HMQ WinCreateMsgQueue(HAB hab, LONG) {
   pthread_testcancel();
   if (hab == NULLHANDLE || hab != tlsHab) return NULLHANDLE;
+  ListenForRemoteRequests();
   if (tlsQueue.queue) return tlsQueue.queue->hmq;
   auto* q = new Queue;
   q->hab = hab;
@@ -156,6 +159,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   queues.erase(std::remove(queues.begin(), queues.end(), q), queues.end());
   tlsQueue.queue = nullptr;
   lock.unlock();
+  ForgetQueueHooks(hmq);
   delete q;
   return TRUE;
 }

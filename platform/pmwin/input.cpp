@@ -1,8 +1,12 @@
 // Routes the driver's input to windows: keys to the focus window, mouse to the capture window or
-// the window under the pointer, with double clicks and the context-menu click made here.
+// the window under the pointer, with double clicks and the context-menu click made here. Every input
+// message passes the input hooks before it is posted.
+#include "pmwin/global_keys.h"
+#include "pmwin/hooks.h"
 #include "pmwin/win.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace pm::win {
 namespace {
@@ -12,17 +16,80 @@ constexpr LONG kDoubleClickDistance = 4;
 
 using display::InputEvent;
 
-// Mouse messages carry the event's own desktop position, which WinQueryMsgPos reports.
-void PostTo(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const POINTL* position = nullptr) {
-  if (Window* w = Find(hwnd)) PostLocked(w->queue, hwnd, msg, mp1, mp2, position);
+// The hooks run with the anchor block and queue of the window that the message is for.
+bool QueueOf(HWND hwnd, HAB* hab, HMQ* hmq) {
+  Guard lock(S().mutex);
+  Window* w = Find(hwnd);
+  if (!w || !w->queue) return false;
+  *hab = w->queue->hab;
+  *hmq = w->queue->hmq;
+  return true;
 }
 
-void RouteKey(const InputEvent& e) {
-  HWND target = S().focus;
-  if (!target) target = S().active;
-  if (!target) return;
-  PostTo(target, WM_CHAR, MPFROMSH2CH(e.keyFlags, e.repeat, e.scanCode),
-         MPFROM2SHORT(e.character, e.virtualKey));
+bool PassesHooks(QMSG* m) {
+  HAB hab;
+  HMQ hmq;
+  return QueueOf(m->hwnd, &hab, &hmq) && !InputHooksConsume(hab, hmq, m);
+}
+
+// The messages that one event makes, gathered under the lock and posted after the hooks saw them
+// without it. Mouse messages carry the event's own desktop position, which WinQueryMsgPos reports.
+class InputBatch {
+ public:
+  void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, const POINTL* position = nullptr) {
+    QMSG m{hwnd, msg, mp1, mp2, 0, {0, 0}, 0};
+    if (position) {
+      m.ptl = *position;
+    } else if (display::Driver* d = display::Current()) {
+      m.ptl = d->PointerPosition();
+    }
+    messages_.push_back(m);
+  }
+  void Deliver() {
+    for (QMSG& m : messages_) {
+      if (!PassesHooks(&m)) continue;
+      Guard lock(S().mutex);
+      if (Window* w = Find(m.hwnd)) PostLocked(w->queue, m.hwnd, m.msg, m.mp1, m.mp2, &m.ptl);
+    }
+    messages_.clear();
+  }
+
+ private:
+  std::vector<QMSG> messages_;
+};
+
+HWND KeyTargetLocked() {
+  return S().focus ? S().focus : S().active;
+}
+
+void RouteKey(const InputEvent& e, InputBatch& batch) {
+  if (HWND target = KeyTargetLocked()) {
+    batch.Add(target, WM_CHAR, MPFROMSH2CH(e.keyFlags, e.repeat, e.scanCode),
+              MPFROM2SHORT(e.character, e.virtualKey));
+  }
+}
+
+// A global key goes to the focus window when this process has the keyboard, else to no window: the
+// hooks of the holder's queue see it either way. What they leave goes on to the focus window here, or
+// back to the program that has the keyboard.
+void RouteGlobalKey(const InputEvent& e) {
+  QMSG m{NULLHANDLE, WM_CHAR, MPFROMSH2CH(e.keyFlags, e.repeat, e.scanCode),
+         MPFROM2SHORT(e.character, e.virtualKey), static_cast<ULONG>(clock::Now()), {0, 0}, 0};
+  HWND holder = GlobalKeyHolder(LONGFROMMP(m.mp2));
+  {
+    Guard lock(S().mutex);
+    if (e.window) m.hwnd = KeyTargetLocked();
+  }
+  HAB hab;
+  HMQ hmq;
+  bool known = QueueOf(m.hwnd ? m.hwnd : holder, &hab, &hmq);
+  bool consumed = known && InputHooksConsume(hab, hmq, &m);
+  bool delivered = false;
+  if (!consumed && m.hwnd) {
+    Guard lock(S().mutex);
+    if (Window* w = Find(m.hwnd)) delivered = PostLocked(w->queue, m.hwnd, m.msg, m.mp1, m.mp2);
+  }
+  if (display::Driver* driver = display::Current()) driver->FinishGlobalKey(!consumed && !delivered);
 }
 
 bool EnabledChainLocked(const Window* w) {
@@ -62,7 +129,7 @@ HWND MouseTargetLocked(POINTL position, POINTL* local) {
 }
 
 // Each step of the wheel is a line of scrolling; a window that does not scroll leaves it to its parent.
-void RouteWheel(const InputEvent& e) {
+void RouteWheel(const InputEvent& e, InputBatch& batch) {
   POINTL local;
   HWND target = MouseTargetLocked(e.position, &local);
   if (!target) return;
@@ -74,12 +141,12 @@ void RouteWheel(const InputEvent& e) {
   for (const Axis& axis : axes) {
     USHORT command = axis.steps > 0 ? axis.forward : axis.backward;
     for (LONG i = 0; i < std::labs(axis.steps); ++i) {
-      PostTo(target, axis.msg, MPFROM2SHORT(SBID_WHEEL, 0), MPFROM2SHORT(0, command), &e.position);
+      batch.Add(target, axis.msg, MPFROM2SHORT(SBID_WHEEL, 0), MPFROM2SHORT(0, command), &e.position);
     }
   }
 }
 
-void RouteMouse(const InputEvent& e) {
+void RouteMouse(const InputEvent& e, InputBatch& batch) {
   State& s = S();
   POINTL local;
   HWND target = MouseTargetLocked(e.position, &local);
@@ -87,14 +154,14 @@ void RouteMouse(const InputEvent& e) {
   MPARAM mp1 = MPFROM2SHORT(local.x, local.y);
   MPARAM mp2 = MPFROM2SHORT(HT_NORMAL, e.shiftState);
   if (e.type == InputEvent::Type::MouseMove) {
-    PostTo(target, WM_MOUSEMOVE, mp1, mp2, &e.position);
+    batch.Add(target, WM_MOUSEMOVE, mp1, mp2, &e.position);
     return;
   }
   if (e.button < 1 || e.button > 3) return;
   ULONG base = WM_BUTTON1DOWN + (e.button - 1) * 3;
   if (!e.pressed) {
-    PostTo(target, base + 1, mp1, mp2, &e.position);
-    if (e.button == 2) PostTo(target, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0), &e.position);
+    batch.Add(target, base + 1, mp1, mp2, &e.position);
+    if (e.button == 2) batch.Add(target, WM_CONTEXTMENU, mp1, MPFROM2SHORT(FALSE, 0), &e.position);
     return;
   }
   clock::Millis now = clock::Now();
@@ -103,12 +170,12 @@ void RouteMouse(const InputEvent& e) {
                      std::labs(e.position.y - s.lastClickPos.y) <= kDoubleClickDistance;
   if (doubleClick) {
     s.lastClickButton = 0;
-    PostTo(target, base + 2, mp1, mp2, &e.position);
+    batch.Add(target, base + 2, mp1, mp2, &e.position);
   } else {
     s.lastClickButton = e.button;
     s.lastClickTime = now;
     s.lastClickPos = e.position;
-    PostTo(target, base, mp1, mp2, &e.position);
+    batch.Add(target, base, mp1, mp2, &e.position);
   }
 }
 
@@ -118,22 +185,35 @@ void PumpDriverInput() {
   display::Driver* driver = display::Current();
   if (!driver) return;
   InputEvent e;
+  InputBatch batch;
   while (driver->NextEvent(&e)) {
     switch (e.type) {
-      case InputEvent::Type::Key: {
-        Guard lock(S().mutex);
-        RouteKey(e);
+      case InputEvent::Type::Key:
+        if (e.global) {
+          RouteGlobalKey(e);
+          break;
+        }
+        {
+          Guard lock(S().mutex);
+          RouteKey(e, batch);
+        }
+        batch.Deliver();
         break;
-      }
       case InputEvent::Type::MouseMove:
       case InputEvent::Type::MouseButton: {
-        Guard lock(S().mutex);
-        RouteMouse(e);
+        {
+          Guard lock(S().mutex);
+          RouteMouse(e, batch);
+        }
+        batch.Deliver();
         break;
       }
       case InputEvent::Type::Wheel: {
-        Guard lock(S().mutex);
-        RouteWheel(e);
+        {
+          Guard lock(S().mutex);
+          RouteWheel(e, batch);
+        }
+        batch.Deliver();
         break;
       }
       case InputEvent::Type::FocusIn: {
@@ -151,7 +231,9 @@ void PumpDriverInput() {
       case InputEvent::Type::Restored: MinimizedByDesktop(e.window, false); break;
       case InputEvent::Type::Close: {
         Guard lock(S().mutex);
-        PostTo(e.window, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        if (Window* w = Find(e.window)) {
+          PostLocked(w->queue, e.window, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        }
         break;
       }
       case InputEvent::Type::DisplayLost: CloseMainWindows(); break;

@@ -1,4 +1,5 @@
 // Position, size, z-order and visibility of windows; coordinate mapping and hit testing.
+#include "pmwin/remote.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -109,7 +110,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
-    if (!w || hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return FALSE;
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return FALSE;
+    // A window of another process of the session: its owner is asked to carry the change out.
+    if (!w) {
+      lock.unlock();
+      return ForwardSetWindowPos(hwnd, hwndInsertBehind, x, y, cx, cy, fl);
+    }
     if (w->queue && w->queue != CurrentQueue()) {
       lock.unlock();
       BOOL result = FALSE;

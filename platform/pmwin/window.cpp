@@ -1,5 +1,7 @@
 // Creating and destroying windows, the window tree, window words, subclassing and the process and
 // thread a window belongs to.
+#include "pmwin/global_keys.h"
+#include "pmwin/remote.h"
 #include "pmwin/win.h"
 
 #include "common/shared.h"
@@ -22,6 +24,7 @@ HWND AllocateHandleLocked() {
   if (s.nextHandle == 0 || s.nextHandle >= s.handleLimit) {
     s.nextHandle = pm::shared::AllocateHandleBlock(kHandleBlock);
     s.handleLimit = s.nextHandle + kHandleBlock;
+    NoteOwnHandles(s.nextHandle, kHandleBlock);
   }
   return s.nextHandle++;
 }
@@ -249,6 +252,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     S().windows.erase(hwnd);
   }
   pm::shl::WindowDestroyed(hwnd);  // the task list drops the window's entries
+  ForgetGlobalKeys(hwnd);
   return TRUE;
 }
 

@@ -56,6 +56,65 @@ TEST(SlotsTest, ButtonEntriesAreSideThenWindowFromSlotFour) {
   EXPECT_EQ(ButtonAt(slots, 1).hwnd, 600u);
 }
 
+// Title-bar button entries by their placement codes: existing entries as (side, window), then the
+// new button (window 9) entered with `placement`.
+struct InsertCase {
+  const char* name;
+  std::vector<std::pair<ULONG, HWND>> before;
+  LONG placement;
+  std::vector<std::pair<ULONG, HWND>> after;
+};
+
+FRAMESLOTS SlotsWith(const std::vector<std::pair<ULONG, HWND>>& entries) {
+  FRAMESLOTS slots{};
+  for (ULONG i = 0; i < entries.size(); ++i) {
+    slots.aulSlot[FSLOT_BUTTONS + 2 * i] = entries[i].first;
+    slots.aulSlot[FSLOT_BUTTONS + 2 * i + 1] = entries[i].second;
+  }
+  slots.aulSlot[FSLOT_BUTTONCOUNT] = static_cast<ULONG>(entries.size());
+  return slots;
+}
+
+std::vector<std::pair<ULONG, HWND>> EntriesOf(const FRAMESLOTS& slots) {
+  std::vector<std::pair<ULONG, HWND>> entries;
+  for (ULONG i = 0; i < ButtonCount(slots); ++i) entries.emplace_back(ButtonAt(slots, i).side, ButtonAt(slots, i).hwnd);
+  return entries;
+}
+
+class InsertButtonTest : public testing::TestWithParam<InsertCase> {};
+
+TEST_P(InsertButtonTest, ThePlacementCodeChoosesTheSideAndThePlaceFromTheOuterEnd) {
+  FRAMESLOTS slots = SlotsWith(GetParam().before);
+  ASSERT_TRUE(InsertButton(&slots, GetParam().placement, 9));
+  EXPECT_EQ(EntriesOf(slots), GetParam().after);
+  EXPECT_EQ(slots.aulSlot[FSLOT_BUTTONCOUNT], GetParam().after.size()) << "the high half stays 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, InsertButtonTest,
+    testing::Values(
+        InsertCase{"OutermostLeft", {{0, 1}, {0, 2}}, -1, {{0, 9}, {0, 1}, {0, 2}}},
+        InsertCase{"SecondRightBehindOne", {{1, 1}}, 2, {{1, 1}, {1, 9}}},
+        InsertCase{"FarBeyondTheRightButtons", {{1, 1}}, 5, {{1, 1}, {1, 9}}},
+        InsertCase{"ZeroIsRightInnermost", {{1, 1}, {0, 2}}, 0, {{1, 1}, {0, 2}, {1, 9}}},
+        InsertCase{"SecondLeftAmongMixed", {{1, 1}, {0, 2}, {1, 3}, {0, 4}}, -2, {{1, 1}, {0, 2}, {1, 3}, {0, 9}, {0, 4}}},
+        InsertCase{"FirstOfAnEmptyRecord", {}, 1, {{1, 9}}}),
+    [](const testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
+
+TEST(InsertButtonTest, RemovingKeepsTheOrderAndAFullRecordTakesNoMore) {
+  FRAMESLOTS slots = SlotsWith({{1, 1}, {0, 2}, {1, 3}});
+  EXPECT_TRUE(RemoveButton(&slots, 2));
+  EXPECT_FALSE(RemoveButton(&slots, 2));
+  EXPECT_EQ(EntriesOf(slots), (std::vector<std::pair<ULONG, HWND>>{{1, 1}, {1, 3}}));
+  EXPECT_EQ(slots.aulSlot[FSLOT_BUTTONCOUNT], 2u);
+
+  std::vector<std::pair<ULONG, HWND>> sixteen;
+  for (HWND i = 1; i <= FSLOT_MAXBUTTONS; ++i) sixteen.emplace_back(i % 2, i);
+  FRAMESLOTS full = SlotsWith(sixteen);
+  EXPECT_FALSE(InsertButton(&full, 0, 99));
+  EXPECT_EQ(EntriesOf(full), sixteen);
+}
+
 struct DilCase {
   bool top;
   Box line, client;

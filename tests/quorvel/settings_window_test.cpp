@@ -133,7 +133,10 @@ TEST_F(SettingsWindowTest, AltF4InAPageStoresEveryPageAlsoPagesNeverShownWithFla
   // Alt+F4 with the focus in a page closes the notebook, not the page's dialog.
   WinSendMsg(notebook, BKM_TURNTOPAGE, MPFROMLONG(Next(First())), MPVOID);
   WinSetFocus(HWND_DESKTOP, Control(1, IDC_MAXCHARS));
-  Key(VK_F4, KC_ALT);
+  // With automatic minimising on, applying asks for the resume key: Esc leaves it as it was.
+  PmTestKey(VK_F4, KC_ALT);
+  PmTestKey(VK_ESC, 0);
+  Pump();
   EXPECT_FALSE(IsOpen());
   SETTINGS expected = kDefaultSettings;
   expected.sound = 0;

@@ -1,8 +1,11 @@
 // The headless driver: in-memory surfaces, injected input, its own clipboard and an alarm log.
 #include "display/headless/headless_driver.h"
 
+#include <pm/pmwin.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace pm::display {
 
@@ -174,3 +177,42 @@ std::string HeadlessDriver::SurfaceTitle(HWND window) {
 }
 
 }  // namespace pm::display
+
+bool HeadlessDriver::GrabKey(ULONG keyCode, ULONG shift) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  heldKeys_.emplace_back(keyCode, shift);
+  return true;
+}
+
+void HeadlessDriver::UngrabKey(ULONG keyCode, ULONG shift) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase(heldKeys_, std::make_pair(keyCode, shift));
+}
+
+void HeadlessDriver::FinishGlobalKey(bool replay) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (replay) ++passedOnKeys_;
+}
+
+bool HeadlessDriver::HoldsKey(ULONG keyCode, ULONG shift) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::find(heldKeys_.begin(), heldKeys_.end(), std::make_pair(keyCode, shift)) != heldKeys_.end();
+}
+
+void HeadlessDriver::InjectElsewhere(const InputEvent& event) {
+  ULONG keyCode = event.character | (event.virtualKey << 16);
+  if (!HoldsKey(keyCode, event.keyFlags & (KC_SHIFT | KC_CTRL | KC_ALT))) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++passedOnKeys_;
+    return;
+  }
+  InputEvent global = event;
+  global.global = true;
+  global.window = NULLHANDLE;
+  Inject(global);
+}
+
+ULONG HeadlessDriver::PassedOnKeys() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return passedOnKeys_;
+}

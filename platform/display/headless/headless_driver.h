@@ -46,6 +46,10 @@ class HeadlessDriver final : public Driver {
                   LONG hotY) override;
   POINTL PointerPosition() override;
 
+  bool GrabKey(ULONG keyCode, ULONG shift) override;
+  void UngrabKey(ULONG keyCode, ULONG shift) override;
+  void FinishGlobalKey(bool replay) override;
+
   // Test side.
   void Inject(const InputEvent& event);
   void SetScreenSize(LONG cx, LONG cy);
@@ -55,6 +59,11 @@ class HeadlessDriver final : public Driver {
   void ClearAlarms();
   LONG CurrentSystemPointer();
   std::string SurfaceTitle(HWND window);
+  // A key typed while another program has the keyboard: it comes here only when held as a global
+  // key, else it counts as passed on to that program.
+  void InjectElsewhere(const InputEvent& event);
+  ULONG PassedOnKeys();
+  bool HoldsKey(ULONG keyCode, ULONG shift);
 
  private:
   struct Surface {
@@ -75,6 +84,8 @@ class HeadlessDriver final : public Driver {
   LONG pointer_ = 0;
   POINTL pointerPosition_{0, 0};
   std::map<HWND, Surface> surfaces_;
+  std::vector<std::pair<ULONG, ULONG>> heldKeys_;  // key code and shift state of each global key
+  ULONG passedOnKeys_ = 0;
 };
 
 HeadlessDriver* Headless();  // the headless driver when it is the current one, else nullptr

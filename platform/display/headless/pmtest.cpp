@@ -92,6 +92,21 @@ void PmTestType(PCSZ text) {
   }
 }
 
+void PmTestKeyElsewhere(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, BOOL up,
+                        BOOL repeat) {
+  if (auto* d = Driver()) d->InjectElsewhere(KeyEvent(character, virtualKey, scanCode, shiftState, up, repeat));
+}
+
+ULONG PmTestPassedOnKeyCount() {
+  auto* d = Driver();
+  return d ? d->PassedOnKeys() : 0;
+}
+
+BOOL PmTestHoldsGlobalKey(ULONG keyCode, ULONG shiftState) {
+  auto* d = Driver();
+  return d && d->HoldsKey(keyCode, shiftState & (KC_SHIFT | KC_CTRL | KC_ALT));
+}
+
 void PmTestMouseMove(LONG x, LONG y) {
   InputEvent e;
   e.type = InputEvent::Type::MouseMove;

@@ -79,6 +79,10 @@ class X11Driver final : public Driver {
                   LONG hotY) override;
   POINTL PointerPosition() override;
 
+  bool GrabKey(ULONG keyCode, ULONG shift) override;
+  void UngrabKey(ULONG keyCode, ULONG shift) override;
+  void FinishGlobalKey(bool replay) override;
+
  private:
   struct Surface {
     HWND hwnd = NULLHANDLE;
@@ -146,6 +150,15 @@ class X11Driver final : public Driver {
   POINTL DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const;
   void NoteTime(Time time);
 
+  // Global keys (x11_grabs.cpp).
+  struct GrabbedKey {
+    ULONG keyCode, shift;  // as the window layer names the key
+    unsigned keycode, modifiers;
+  };
+  std::vector<unsigned> LockVariants();
+  void SetGrab(const GrabbedKey& key, bool grab);
+  HWND KeyboardSurface();
+
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
   void OnSelectionClear(const XSelectionClearEvent& ev);
@@ -183,6 +196,7 @@ class X11Driver final : public Driver {
   bool lostReported_ = false;
 
   std::unordered_map<HWND, Surface> surfaces_;
+  std::vector<GrabbedKey> grabs_;
   std::unordered_map<::Window, HWND> byXid_;
   std::deque<InputEvent> pending_;
   std::unordered_set<unsigned> keysDown_;              // keycodes pressed and not yet released

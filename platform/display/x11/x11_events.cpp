@@ -102,9 +102,12 @@ void X11Driver::NoteTime(Time time) {
 }
 
 void X11Driver::Dispatch(XEvent& ev) {
-  if (ev.type == KeyPress || ev.type == KeyRelease) StartInputMethod();
-  // The input method keeps the keys of a compose sequence until it has the character.
-  if (XFilterEvent(&ev, None)) return;
+  // The input method keeps the keys of a compose sequence until it has the character. A global key
+  // is not for it: its press holds the keyboard until the window layer has seen it.
+  bool key = ev.type == KeyPress || ev.type == KeyRelease;
+  bool globalKey = key && ev.xkey.window == root_;
+  if (key && !globalKey) StartInputMethod();
+  if (!globalKey && XFilterEvent(&ev, None)) return;
   switch (ev.type) {
     case KeyPress:
     case KeyRelease: OnKey(ev.xkey); break;
@@ -139,6 +142,8 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   XKeyEvent plain = ev;
   plain.state &= ~ControlMask;
   char text[64];
+  // A global key (a grab on the root window) comes whichever program has the keyboard.
+  const bool global = ev.window == root_;
   if (key.release) {
     // A release whose press this window never saw (pressed elsewhere, or taken by the input method)
     // means nothing here.
@@ -172,6 +177,8 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   e.scanCode = message.scanCode;
   e.character = message.character;
   e.virtualKey = message.virtualKey;
+  e.global = global;
+  if (global) e.window = KeyboardSurface();
   Queue(e);
 }
 

@@ -103,6 +103,16 @@ ULONG VirtualKeyOfKeysym(KeySym keysym) {
   return 0;
 }
 
+KeySym KeysymOfKey(ULONG virtualKey, ULONG character) {
+  if (virtualKey == VK_BACKTAB) virtualKey = VK_TAB;
+  for (const VirtualKeyEntry& e : kVirtualKeys) {
+    if (virtualKey && e.virtualKey == virtualKey) return e.keysym;
+  }
+  if ((character >= 0x20 && character <= 0x7E) || (character >= 0xA0 && character <= 0xFF)) return character;
+  if (character >= 0x100 && character <= 0x10FFFF) return 0x01000000 + character;
+  return NoSymbol;
+}
+
 ULONG CharacterOfKeysym(KeySym keysym) {
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
     return static_cast<ULONG>(keysym);

@@ -10,6 +10,10 @@ namespace pm::display::x11 {
 // The PM virtual key of a keysym, 0 for keys that only type characters.
 ULONG VirtualKeyOfKeysym(KeySym keysym);
 
+// The keysym of a PM virtual key, or else of a character: what a global key names. NoSymbol for
+// neither.
+KeySym KeysymOfKey(ULONG virtualKey, ULONG character);
+
 // The code point a keysym types when no input method is at hand (Latin-1 and Unicode keysyms),
 // 0 for other keysyms.
 ULONG CharacterOfKeysym(KeySym keysym);

@@ -116,6 +116,12 @@ typedef struct _PIB {
 // the first call). Either pointer may be null.
 APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
 
+// When process pid started, in clock ticks since the system booted: with the id it names one process
+// for good, since ids are reused. ERROR_INVALID_PROCID when no such process runs (a zombie that its
+// parent has not reaped yet has ended). An extension of this platform.
+typedef uint64_t ULONGLONG;
+APIRET DosQueryProcessStart(PID pid, ULONGLONG* pullStart);
+
 // ---- Memory -----------------------------------------------------------------------
 #define PAG_READ 0x0001
 #define PAG_WRITE 0x0002

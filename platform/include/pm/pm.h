@@ -18,3 +18,4 @@
 #include <pm/pmnotebook.h>
 #include <pm/pmscroll.h>
 #include <pm/pmlist.h>
+#include <pm/pmhook.h>

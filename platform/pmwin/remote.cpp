@@ -1,0 +1,202 @@
+// Requests for windows of other processes: each process with a message queue takes datagrams on a
+// socket of its own in the abstract namespace, named by user and process id. A request goes to every
+// such socket of the user; only the process that owns the window, in the sender's desktop session,
+// acts on it, on a thread of its own that hands it to the window's thread.
+#include "pmwin/remote.h"
+
+#include "common/shared.h"
+#include "pmwin/win.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pm::win {
+namespace {
+
+constexpr uint32_t kMagic = 0x504d5257;  // "PMRW"
+constexpr uint32_t kSetWindowPos = 1;
+
+struct Request {
+  uint32_t magic;
+  uint32_t kind;
+  uint64_t session;  // a hash of the sender's session name: window handles are unique within one
+  HWND hwnd, behind;
+  LONG x, y, cx, cy;
+  ULONG fl;
+};
+
+std::string SocketPrefix() {
+  return "pm-remote-" + std::to_string(getuid()) + "-";
+}
+
+// The abstract name of a process's socket; its length counts, as the name has no terminating NUL.
+socklen_t AddressOf(pid_t pid, sockaddr_un* address) {
+  *address = sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  std::string name = SocketPrefix() + std::to_string(pid);
+  memcpy(address->sun_path + 1, name.data(), name.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+}
+
+uint64_t SessionHash() {
+  return std::hash<std::string>{}(shared::SessionName());
+}
+
+// Only the user's own processes are listened to.
+bool FromThisUser(msghdr& header) {
+  for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_CREDENTIALS) continue;
+    ucred credentials;
+    memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+    return credentials.uid == getuid();
+  }
+  return false;
+}
+
+bool OwnsWindow(HWND hwnd) {
+  Guard lock(S().mutex);
+  return hwnd != HWND_DESKTOP && hwnd != HWND_OBJECT && Find(hwnd) != nullptr;
+}
+
+void Carry(const Request& r) {
+  if (r.magic != kMagic || r.session != SessionHash() || !OwnsWindow(r.hwnd)) return;
+  if (r.kind == kSetWindowPos) WinSetWindowPos(r.hwnd, r.behind, r.x, r.y, r.cx, r.cy, r.fl);
+}
+
+void Listen(int fd) {
+  for (;;) {
+    Request request{};
+    iovec data{&request, sizeof request};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr header{};
+    header.msg_iov = &data;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    ssize_t n = recvmsg(fd, &header, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return;
+    if (n == sizeof request && FromThisUser(header)) Carry(request);
+  }
+}
+
+void* ListenerThread(void* fd) {
+  Listen(static_cast<int>(reinterpret_cast<intptr_t>(fd)));
+  return nullptr;
+}
+
+// Started with every signal blocked, so that the program's signals go to its own threads.
+bool StartListener(int fd) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t thread;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  bool started =
+      pthread_create(&thread, &attributes, ListenerThread, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) == 0;
+  pthread_attr_destroy(&attributes);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return started;
+}
+
+// The ids of the processes whose sockets are bound: the kernel lists abstract names with an '@'.
+std::vector<pid_t> ListeningProcesses() {
+  std::vector<pid_t> pids;
+  std::ifstream sockets("/proc/net/unix");
+  const std::string prefix = "@" + SocketPrefix();
+  std::string line;
+  while (std::getline(sockets, line)) {
+    size_t at = line.rfind(' ');
+    if (at == std::string::npos || line.compare(at + 1, prefix.size(), prefix) != 0) continue;
+    pid_t pid = static_cast<pid_t>(atol(line.c_str() + at + 1 + prefix.size()));
+    if (pid > 0 && pid != getpid()) pids.push_back(pid);
+  }
+  return pids;
+}
+
+struct OwnHandles {
+  std::mutex mutex;
+  pid_t pid = 0;  // a forked copy owns none of its parent's windows
+  std::vector<std::pair<HWND, ULONG>> blocks;
+};
+
+OwnHandles& TheOwnHandles() {
+  static auto* handles = new OwnHandles;
+  return *handles;
+}
+
+bool IsOwnHandle(HWND hwnd) {
+  OwnHandles& own = TheOwnHandles();
+  std::lock_guard lock(own.mutex);
+  if (own.pid != getpid()) return false;
+  for (auto [first, count] : own.blocks) {
+    if (hwnd >= first && hwnd - first < count) return true;
+  }
+  return false;
+}
+
+bool HandedOut(HWND hwnd) {
+  shared::PlatformSegment* platform = shared::Platform();
+  return platform && hwnd >= shared::kFirstWindowHandle &&
+         hwnd < platform->nextWindowHandle.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void NoteOwnHandles(HWND first, ULONG count) {
+  if (first == NULLHANDLE) return;
+  OwnHandles& own = TheOwnHandles();
+  std::lock_guard lock(own.mutex);
+  if (own.pid != getpid()) {
+    own.pid = getpid();
+    own.blocks.clear();
+  }
+  own.blocks.emplace_back(first, count);
+}
+
+void ListenForRemoteRequests() {
+  static std::atomic<pid_t> listening{0};
+  pid_t self = getpid();
+  pid_t seen = listening.load();
+  if (seen == self || !listening.compare_exchange_strong(seen, self)) return;
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+  sockaddr_un address;
+  socklen_t length = AddressOf(self, &address);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !StartListener(fd)) close(fd);
+}
+
+bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  if (!HandedOut(hwnd) || IsOwnHandle(hwnd)) return false;
+  Request request{kMagic, kSetWindowPos, SessionHash(), hwnd, behind, x, y, cx, cy, fl};
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool sent = false;
+  for (pid_t pid : ListeningProcesses()) {
+    sockaddr_un address;
+    socklen_t length = AddressOf(pid, &address);
+    if (sendto(fd, &request, sizeof request, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), length) ==
+        static_cast<ssize_t>(sizeof request)) {
+      sent = true;
+    }
+  }
+  close(fd);
+  return sent;
+}
+
+}  // namespace pm::win

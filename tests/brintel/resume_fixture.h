@@ -1,0 +1,147 @@
+// Resume keys under test: frames to bring back, a window that types, the library's key table as its
+// shared data holds it, and the warning boxes read from inside their modal loops.
+#pragma once
+
+#include <brintel.h>
+
+#include <string>
+#include <vector>
+
+#include "brintel_fixture.h"
+#include "shared.h"
+
+namespace brinteltest {
+
+// Keys as the headless driver delivers them: the table holds mp2 and the low byte of the flags.
+constexpr ULONG kF1Scan = 0x3B;
+constexpr HOOKKEY kCtrlF1{VK_F1 << 16, KC_CTRL | KC_VIRTUALKEY | KC_SCANCODE};
+constexpr HOOKKEY kAltX{'x', KC_ALT | KC_CHAR | KC_SCANCODE};
+
+// A message box or dialog as the user saw it.
+struct Box {
+  std::string title;
+  std::vector<std::string> texts;  // of its items, top first
+};
+
+// Windows of class "Typist" record the keys they receive.
+struct Typed {
+  HWND hwnd;
+  USHORT flags;
+  ULONG mp2;
+};
+inline std::vector<Typed> gTyped;
+inline MRESULT TypistWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR) gTyped.push_back({hwnd, SHORT1FROMMP(mp1), LONGFROMMP(mp2)});
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The window that reads a box from inside its modal loop (on WM_USER) and answers it with Enter; with no
+// box open it does nothing.
+inline std::vector<Box> gBoxes;
+inline Box ReadBox(HWND box) {
+  Box seen;
+  char text[512];
+  WinQueryWindowText(box, sizeof text, text);
+  seen.title = text;
+  for (HWND c = WinQueryWindow(box, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+    if (WinQueryWindowUShort(c, QWS_ID) == FID_TITLEBAR) continue;
+    WinQueryWindowText(c, sizeof text, text);
+    if (*text) seen.texts.push_back(text);
+  }
+  return seen;
+}
+
+inline MRESULT InspectorWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+  char cls[32] = {};
+  WinQueryClassName(active, sizeof cls, cls);
+  if (active && std::string(cls) == WC_FRAME) {  // boxes and dialogs are plain frames
+    gBoxes.push_back(ReadBox(active));
+    PmTestKey(VK_ENTER, 0);
+  }
+  return MRFROMLONG(0);
+}
+
+class ResumeKeyTest : public BrintelTest {
+ protected:
+  void SetUp() override {
+    BrintelTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WinRegisterClass(hab, "Typist", TypistWindowProc, 0, 0));
+    ASSERT_TRUE(WinRegisterClass(hab, "Inspector", InspectorWindowProc, 0, 0));
+    inspector = WinCreateWindow(HWND_OBJECT, "Inspector", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
+                                nullptr);
+    gTyped.clear();
+    gBoxes.clear();
+    // Where keys go while the frames are away: another program's window, as far as they know.
+    typist = WinCreateWindow(HWND_DESKTOP, "Typist", "elsewhere", WS_VISIBLE, 500, 400, 200, 100, NULLHANDLE,
+                             HWND_TOP, 1, nullptr, nullptr);
+    WinSetActiveWindow(HWND_DESKTOP, typist);
+    WinSetFocus(HWND_DESKTOP, typist);
+    PmTestPumpMessages();
+  }
+  void TearDown() override {
+    for (HWND frame : frames) UninstallHook(frame);
+    BrintelTest::TearDown();
+  }
+
+  // A WC_BRINTEL frame, remembered so that its key goes at the end of the test.
+  HWND NewFrame(LONG x = 100, LONG y = 100) {
+    HWND frame = Frame(WC_BRINTEL, x, y, 300, 120);
+    frames.push_back(frame);
+    return frame;
+  }
+
+  // InstallHook with the boxes it shows read and answered.
+  BOOL Install(HWND frame, HOOKKEY key) {
+    WinPostMsg(inspector, WM_USER, MPVOID, MPVOID);
+    BOOL result = InstallHook(frame, &key);
+    PmTestPumpMessages();
+    return result;
+  }
+
+  // The key table as every process sees it.
+  static const brintel::SharedData& Table() {
+    return *static_cast<const brintel::SharedData*>(PmOpenSessionSegment(
+        brintel::kSharedSegmentName, sizeof(brintel::SharedData), brintel::kSharedLayout, nullptr, nullptr));
+  }
+  static std::vector<HWND> FramesInTable() {
+    std::vector<HWND> out;
+    for (ULONG i = 0; i < Table().cHookKeys; ++i) out.push_back(Table().hookKeys[i].hwndFrame);
+    return out;
+  }
+
+  // The session's hook is set while this answers TRUE (and stays so).
+  bool SessionHookSet() {
+    HMODULE module = NULLHANDLE;
+    DosQueryModuleHandle("brintel", &module);
+    PFN hook = reinterpret_cast<PFN>(HookFunc);
+    if (!WinReleaseHook(hab, NULLHANDLE, HK_INPUT, hook, module)) return false;
+    WinSetHook(hab, NULLHANDLE, HK_INPUT, hook, module);
+    return true;
+  }
+
+  static void Minimize(HWND frame) {
+    WinSetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE | SWP_DEACTIVATE | SWP_ZORDER);
+    PmTestPumpMessages();
+  }
+  static bool Minimized(HWND frame) { return WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED; }
+  static bool Active(HWND frame) { return WinQueryActiveWindow(HWND_DESKTOP) == frame; }
+
+  // Key presses and releases, and what they brought processed.
+  static void Press(ULONG character, ULONG vk, ULONG shift, BOOL repeat = FALSE) {
+    PmTestKeyDown(character, vk, vk == VK_F1 ? kF1Scan : 0, shift, repeat);
+    PmTestPumpMessages();
+  }
+  static void Release(ULONG character, ULONG vk, ULONG shift) {
+    PmTestKeyUp(character, vk, vk == VK_F1 ? kF1Scan : 0, shift);
+    PmTestPumpMessages();
+  }
+
+  HWND inspector = NULLHANDLE;
+  HWND typist = NULLHANDLE;
+  std::vector<HWND> frames;
+};
+
+}  // namespace brinteltest

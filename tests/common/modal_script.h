@@ -1,0 +1,49 @@
+// Test support: steps that a test takes inside a modal loop (a dialog, a message box). They run when
+// the loop dispatches the message that Post() leaves for them, with the active window, and may pump
+// messages, press keys and advance the clock themselves; they must end the loop.
+#pragma once
+
+#include <pm/pm.h>
+
+#include <functional>
+#include <utility>
+
+namespace testsupport {
+
+class ModalScript {
+ public:
+  explicit ModalScript(HAB hab) {
+    WinRegisterClass(hab, "ModalScript", WindowProc, 0, 0);
+    window_ = WinCreateWindow(HWND_OBJECT, "ModalScript", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr,
+                              nullptr);
+  }
+  ~ModalScript() {
+    WinDestroyWindow(window_);
+    Steps() = nullptr;
+  }
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+
+  // The steps run at the next dispatch of this thread's loop, which is the modal one about to start.
+  void Post(std::function<void(HWND active)> steps) {
+    Steps() = std::move(steps);
+    WinPostMsg(window_, WM_USER, MPVOID, MPVOID);
+  }
+
+ private:
+  static std::function<void(HWND)>& Steps() {
+    static std::function<void(HWND)> steps;
+    return steps;
+  }
+  static MRESULT WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_USER && Steps()) {
+      auto steps = std::exchange(Steps(), nullptr);
+      steps(WinQueryActiveWindow(HWND_DESKTOP));
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+
+  HWND window_ = NULLHANDLE;
+};
+
+}  // namespace testsupport
