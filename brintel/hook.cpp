@@ -19,7 +19,7 @@ HMODULE LibraryModule() {
 }
 
 PFN HookProcedure() {
-  return reinterpret_cast<PFN>(HookFunc);
+  return reinterpret_cast<PFN>(reinterpret_cast<void*>(HookFunc));
 }
 
 // The hook is set exactly while the table holds a record; both happen under the data's lock.

@@ -53,7 +53,7 @@ class HookDialogTest : public ResumeKeyTest {
 TEST_F(HookDialogTest, TheDialogTellsHowToChooseAtTheShellsTaskPositionWithOnlyAsBeforeToHand) {
   HWND frame = NewFrame();
   HOOKKEY key{};
-  Box seen;
+  Shown seen;
   SWP placed{}, task{};
   bool installUsable = true, uninstallUsable = true;
   std::string font;
@@ -210,16 +210,17 @@ TEST_F(HookDialogTest, WhileOpenAnInstalledKeyIsOnlyCapturedAndNoHelpKeyOfTheOwn
   EXPECT_EQ(gHelpRequests, 0);
   EXPECT_EQ(Table().fHookEnabled, 1u);
 
-  // Installing it for this frame: the other holds it, so it is refused with the warning, which the
-  // inspector reads once the dialog has gone.
+  // Installing it for this frame: the other holds it, so it is refused with the warning.
   EXPECT_EQ(Choose(frame, &key, [&](HWND dialog) {
               Press(0, VK_F1, KC_CTRL);
               Hold(3000);
-              WinPostMsg(inspector, WM_USER, MPVOID, MPVOID);
+              Inspect();
               Click(dialog, kInstall);
             }),
             static_cast<ULONG>(FALSE));
-  EXPECT_EQ(gBoxes.size(), 1u);
+  ASSERT_EQ(gBoxes.size(), 1u);
+  EXPECT_EQ(gBoxes[0].texts.front(), "The requested hook key is actually used by another window!\nIt cannot be installed!");
+  EXPECT_EQ(FramesInTable(), (std::vector<HWND>{other}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <brintel.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,19 @@ constexpr HOOKKEY kCtrlF1{VK_F1 << 16, KC_CTRL | KC_VIRTUALKEY | KC_SCANCODE};
 constexpr HOOKKEY kAltX{'x', KC_ALT | KC_CHAR | KC_SCANCODE};
 
 // A message box or dialog as the user saw it.
-struct Box {
+struct Shown {
   std::string title;
   std::vector<std::string> texts;  // of its items, top first
 };
+
+inline bool operator==(const Shown& a, const Shown& b) {
+  return a.title == b.title && a.texts == b.texts;
+}
+inline std::ostream& operator<<(std::ostream& out, const Shown& box) {
+  out << box.title << ":";
+  for (const std::string& text : box.texts) out << " [" << text << "]";
+  return out;
+}
 
 // Windows of class "Typist" record the keys they receive.
 struct Typed {
@@ -35,11 +45,8 @@ inline MRESULT TypistWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-// The window that reads a box from inside its modal loop (on WM_USER) and answers it with Enter; with no
-// box open it does nothing.
-inline std::vector<Box> gBoxes;
-inline Box ReadBox(HWND box) {
-  Box seen;
+inline Shown ReadBox(HWND box) {
+  Shown seen;
   char text[512];
   WinQueryWindowText(box, sizeof text, text);
   seen.title = text;
@@ -51,14 +58,20 @@ inline Box ReadBox(HWND box) {
   return seen;
 }
 
+// The window that reads a warning box from inside its modal loop (on WM_USER) and answers it with
+// Enter. While another window is active it looks again at the next turn of the loop, a bounded number
+// of times, so that it finds a box that comes after a dialog.
+inline std::vector<Shown> gBoxes;
+inline int gInspections = 0;
 inline MRESULT InspectorWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-  char cls[32] = {};
-  WinQueryClassName(active, sizeof cls, cls);
-  if (active && std::string(cls) == WC_FRAME) {  // boxes and dialogs are plain frames
-    gBoxes.push_back(ReadBox(active));
+  Shown box = ReadBox(active);
+  if (box.title == "WARNING") {
+    gBoxes.push_back(box);
     PmTestKey(VK_ENTER, 0);
+  } else if (++gInspections < 100) {
+    WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
   }
   return MRFROMLONG(0);
 }
@@ -95,10 +108,16 @@ class ResumeKeyTest : public BrintelTest {
 
   // InstallHook with the boxes it shows read and answered.
   BOOL Install(HWND frame, HOOKKEY key) {
-    WinPostMsg(inspector, WM_USER, MPVOID, MPVOID);
+    Inspect();
     BOOL result = InstallHook(frame, &key);
+    gInspections = 100;  // no box came: the inspector stops looking
     PmTestPumpMessages();
     return result;
+  }
+  // The inspector looks for a warning box from the next turn of this thread's loop on.
+  void Inspect() {
+    gInspections = 0;
+    WinPostMsg(inspector, WM_USER, MPVOID, MPVOID);
   }
 
   // The key table as every process sees it.
@@ -116,7 +135,7 @@ class ResumeKeyTest : public BrintelTest {
   bool SessionHookSet() {
     HMODULE module = NULLHANDLE;
     DosQueryModuleHandle("brintel", &module);
-    PFN hook = reinterpret_cast<PFN>(HookFunc);
+    PFN hook = reinterpret_cast<PFN>(reinterpret_cast<void*>(HookFunc));
     if (!WinReleaseHook(hab, NULLHANDLE, HK_INPUT, hook, module)) return false;
     WinSetHook(hab, NULLHANDLE, HK_INPUT, hook, module);
     return true;

@@ -10,18 +10,8 @@
 namespace brinteltest {
 namespace {
 
-const Box kKeyTakenBox{"WARNING", {"The requested hook key is actually used by another window!\nIt cannot be installed!", "OK"}};
-const Box kTableFullBox{"WARNING", {"Hook keys storage space limit reached!\nThis key cannot be installed!", "OK"}};
-
-bool operator==(const Box& a, const Box& b) {
-  return a.title == b.title && a.texts == b.texts;
-}
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-  out << box.title << ":";
-  for (const std::string& text : box.texts) out << " [" << text << "]";
-  return out;
-}
+const Shown kKeyTakenBox{"WARNING", {"The requested hook key is actually used by another window!\nIt cannot be installed!", "OK"}};
+const Shown kTableFullBox{"WARNING", {"Hook keys storage space limit reached!\nThis key cannot be installed!", "OK"}};
 
 ULONG KeyOf(const brintel::SharedData& table, HWND frame) {
   for (ULONG i = 0; i < table.cHookKeys; ++i) {

@@ -9,7 +9,7 @@
 namespace brinteltest {
 namespace {
 
-class TitleBarButtonTest : public BrintelTest {
+class TitleBarButtonWindowTest : public BrintelTest {
  protected:
   // A button with placement code x and width cx, asked to be visible.
   static HWND Button(HWND parent, LONG x, LONG cx = 20) {
@@ -24,7 +24,7 @@ class TitleBarButtonTest : public BrintelTest {
   }
 };
 
-TEST_F(TitleBarButtonTest, OnlyAnExtendedFrameWithRoomTakesAButton) {
+TEST_F(TitleBarButtonWindowTest, OnlyAnExtendedFrameWithRoomTakesAButton) {
   HWND plain = Frame(WC_FRAME);
   EXPECT_EQ(Button(plain, 1), NULLHANDLE);
   HWND frame = Frame();
@@ -41,7 +41,7 @@ TEST_F(TitleBarButtonTest, OnlyAnExtendedFrameWithRoomTakesAButton) {
   EXPECT_NE(Button(frame, 0, 4), NULLHANDLE);
 }
 
-TEST_F(TitleBarButtonTest, AButtonIsHiddenUntilShownThenPlacedAtItsEndAndAClickLeavesTheFocus) {
+TEST_F(TitleBarButtonWindowTest, AButtonIsHiddenUntilShownThenPlacedAtItsEndAndAClickLeavesTheFocus) {
   HWND frame = Frame();
   HWND titleBar = WinWindowFromID(frame, FID_TITLEBAR);
   Box bar = BoxOf(titleBar);
@@ -67,7 +67,7 @@ TEST_F(TitleBarButtonTest, AButtonIsHiddenUntilShownThenPlacedAtItsEndAndAClickL
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
 }
 
-TEST_F(TitleBarButtonTest, ClosingRemovesTheEntryWhileDestroyingKeepsIt) {
+TEST_F(TitleBarButtonWindowTest, ClosingRemovesTheEntryWhileDestroyingKeepsIt) {
   HWND frame = Frame();
   HWND a = Button(frame, 1), b = Button(frame, -1), c = Button(frame, 2);
   WinSendMsg(b, WM_CLOSE, MPVOID, MPVOID);

@@ -176,8 +176,6 @@ std::string HeadlessDriver::SurfaceTitle(HWND window) {
   return it == surfaces_.end() ? std::string() : it->second.title;
 }
 
-}  // namespace pm::display
-
 bool HeadlessDriver::GrabKey(ULONG keyCode, ULONG shift) {
   std::lock_guard<std::mutex> lock(mutex_);
   heldKeys_.emplace_back(keyCode, shift);
@@ -191,7 +189,10 @@ void HeadlessDriver::UngrabKey(ULONG keyCode, ULONG shift) {
 
 void HeadlessDriver::FinishGlobalKey(bool replay) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (replay) ++passedOnKeys_;
+  if (globalPresses_.empty()) return;
+  bool press = globalPresses_.front();
+  globalPresses_.pop_front();
+  if (replay && press) ++passedOnKeys_;
 }
 
 bool HeadlessDriver::HoldsKey(ULONG keyCode, ULONG shift) {
@@ -209,6 +210,10 @@ void HeadlessDriver::InjectElsewhere(const InputEvent& event) {
   InputEvent global = event;
   global.global = true;
   global.window = NULLHANDLE;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    globalPresses_.push_back(!(event.keyFlags & (KC_KEYUP | KC_PREVDOWN)));
+  }
   Inject(global);
 }
 
@@ -216,3 +221,5 @@ ULONG HeadlessDriver::PassedOnKeys() {
   std::lock_guard<std::mutex> lock(mutex_);
   return passedOnKeys_;
 }
+
+}  // namespace pm::display

@@ -60,7 +60,8 @@ class HeadlessDriver final : public Driver {
   LONG CurrentSystemPointer();
   std::string SurfaceTitle(HWND window);
   // A key typed while another program has the keyboard: it comes here only when held as a global
-  // key, else it counts as passed on to that program.
+  // key, else it counts as passed on to that program, as does a press that comes back (releases and
+  // auto-repeats that no press froze go nowhere).
   void InjectElsewhere(const InputEvent& event);
   ULONG PassedOnKeys();
   bool HoldsKey(ULONG keyCode, ULONG shift);
@@ -85,6 +86,7 @@ class HeadlessDriver final : public Driver {
   POINTL pointerPosition_{0, 0};
   std::map<HWND, Surface> surfaces_;
   std::vector<std::pair<ULONG, ULONG>> heldKeys_;  // key code and shift state of each global key
+  std::deque<bool> globalPresses_;  // for each global key event not finished yet: a press?
   ULONG passedOnKeys_ = 0;
 };
 

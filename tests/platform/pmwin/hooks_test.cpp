@@ -26,11 +26,11 @@ BOOL EXPENTRY FirstHook(HAB, PQMSG q, ULONG fs) {
 
 BOOL EXPENTRY SecondHook(HAB, PQMSG q, ULONG) {
   gSecondSaw.push_back({q->hwnd, q->msg, SHORT1FROMMP(q->mp1)});
-  return q->msg == WM_CHAR && SHORT2FROMMP(q->mp2) == VK_F2;
+  return q->msg == WM_CHAR && SHORT2FROMMP(q->mp2) == VK_F2 && !(SHORT1FROMMP(q->mp1) & KC_KEYUP);
 }
 
 PFN AsPfn(PFNINPUTHOOK hook) {
-  return reinterpret_cast<PFN>(hook);
+  return reinterpret_cast<PFN>(reinterpret_cast<void*>(hook));
 }
 
 class HookTest : public WinTest {
@@ -78,7 +78,7 @@ TEST_F(HookTest, TheNewestHookIsAskedFirstAndAConsumedMessageGoesNoFurther) {
   ASSERT_TRUE(WinSetHook(hab, hmq, HK_INPUT, AsPfn(SecondHook), NULLHANDLE));
   Key(VK_F2);  // the second consumes its press, not its release
   EXPECT_EQ(gSecondSaw.size(), 2u);
-  EXPECT_EQ(gFirstSaw.size(), 1u);
+  ASSERT_EQ(gFirstSaw.size(), 1u);
   EXPECT_TRUE(gFirstSaw[0].flags & KC_KEYUP);
   EXPECT_EQ(CharsReceived(), 1u);
 

@@ -433,6 +433,65 @@ INSTANTIATE_TEST_SUITE_P(Displays, QuorvelWithoutDisplay,
                          testing::Values(NoDisplayCase{"Unset", ""}, NoDisplayCase{"WithoutServer", ":999"}),
                          [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
+// The resume key: with "Auto minimize" on and Ctrl+F1 chosen, the calculator copies and minimises
+// itself; Ctrl+F1 typed into another X program brings it back, and that program never sees the key,
+// as xev watching its window tells. Once the calculator is gone the key is the other program's again.
+TEST_F(QuorvelOnX, CtrlF1BringsTheMinimisedCalculatorBackFromAnotherProgramWhichNeverSeesIt) {
+  std::string profile = NewProfile();
+  UseProfile(profile);
+  SETTINGS record = kDefaultSettings;
+  record.autoMinimize = 1;
+  record.resumeKey = HOOKKEY{VK_F1 << 16, KC_CTRL | KC_VIRTUALKEY | KC_SCANCODE};
+  ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", "Settings", &record, sizeof record));
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  Layout layout = Locate(ShotOf(app.window));
+  ASSERT_TRUE(layout.Found());
+  ASSERT_TRUE(Click(app.window, layout.copyX, layout.copy.Middle()));
+  ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid).empty(); }))
+      << "copying did not minimise the calculator";
+
+  pid_t xcalc = Start({"xcalc"}, true);
+  std::string other;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(other = WindowOf("Calculator", xcalc)).empty(); }))
+      << "xcalc did not show its window";
+  const std::string seen = testing::TempDir() + "xev-" + std::to_string(getpid()) + ".txt";
+  Start({"sh", "-c", "exec xev -id " + other + " -event keyboard > " + seen});
+  auto xcalcSawF1 = [&] {
+    std::ifstream file(seen);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str().find("(keysym 0xffbe, F1)") != std::string::npos;
+  };
+  ASSERT_TRUE(Tool({"xdotool", "mousemove", "0", "0"}).finished);  // keys then go to the focus window
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", other}).finished);
+
+  ASSERT_TRUE(Keys({"ctrl+F1"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid) == app.window; }))
+      << "the calculator did not come back";
+  EXPECT_TRUE(xtest::Eventually([&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(app.window); }))
+      << "the calculator did not get the keyboard";
+  // A key that goes to xcalc after Ctrl+F1 has certainly arrived before the check.
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", other}).finished);
+  ASSERT_TRUE(Keys({"F1"}));
+  ASSERT_TRUE(xtest::Eventually(xcalcSawF1));
+  std::ifstream file(seen);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str().find("state 0x4, keycode"), std::string::npos) << "xcalc saw Ctrl+F1:\n" << text.str();
+
+  Kill(app.pid);
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", other}).finished);
+  ASSERT_TRUE(Keys({"ctrl+F1"}));
+  EXPECT_TRUE(xtest::Eventually([&] {
+    std::ifstream again(seen);
+    std::stringstream all;
+    all << again.rdbuf();
+    return all.str().find("state 0x4, keycode") != std::string::npos;
+  })) << "with the calculator gone, Ctrl+F1 reaches xcalc";
+  std::remove(seen.c_str());
+}
+
 }  // namespace
 
 // The settings notebook as a user reaches it: from the system menu by its mnemonic, to the "Memory"
