@@ -6,6 +6,7 @@
 #include <pm/pm.h>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace testsupport {
@@ -24,9 +25,13 @@ class ModalScript {
   ModalScript(const ModalScript&) = delete;
   ModalScript& operator=(const ModalScript&) = delete;
 
-  // The steps run at the next dispatch of this thread's loop, which is the modal one about to start.
-  void Post(std::function<void(HWND active)> steps) {
+  // The steps run at the next dispatch of this thread's loop, which is the modal one about to start;
+  // with a title, at the first dispatch that finds a window of that title active (the loop may begin
+  // only after other messages were handled).
+  void Post(std::function<void(HWND active)> steps, const char* activeTitle = nullptr) {
     Steps() = std::move(steps);
+    Title() = activeTitle ? activeTitle : "";
+    Tries() = 0;
     WinPostMsg(window_, WM_USER, MPVOID, MPVOID);
   }
 
@@ -35,12 +40,30 @@ class ModalScript {
     static std::function<void(HWND)> steps;
     return steps;
   }
+  static std::string& Title() {
+    static std::string title;
+    return title;
+  }
+  static int& Tries() {
+    static int tries = 0;
+    return tries;
+  }
+  static bool TitledAsAsked(HWND active) {
+    if (Title().empty()) return true;
+    char text[256] = {};
+    WinQueryWindowText(active, sizeof text, text);
+    return Title() == text;
+  }
   static MRESULT WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_USER && Steps()) {
-      auto steps = std::exchange(Steps(), nullptr);
-      steps(WinQueryActiveWindow(HWND_DESKTOP));
+    if (msg != WM_USER || !Steps()) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    if (!TitledAsAsked(active)) {
+      if (++Tries() < 1000) WinPostMsg(hwnd, WM_USER, MPVOID, MPVOID);
+      return MRFROMLONG(0);
     }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    auto steps = std::exchange(Steps(), nullptr);
+    steps(active);
+    return MRFROMLONG(0);
   }
 
   HWND window_ = NULLHANDLE;

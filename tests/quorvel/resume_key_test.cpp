@@ -77,7 +77,7 @@ TEST_F(ResumeKeyAppTest, ApplyingWithAutoMinimizeLetsTheUserChooseTheKeyAndWitho
     PmTestAdvanceClock(3000);
     Pump();
     WinSendMsg(WinWindowFromID(dialog, 1), BM_CLICK, MPFROMLONG(FALSE), MPVOID);
-  });
+  }, "Program's resume key");
   Command(IDK_APPLY, CMDSRC_ACCELERATOR);
   PmTestKeyUp(0, VK_F1, kF1Scan, KC_CTRL);
   Pump();

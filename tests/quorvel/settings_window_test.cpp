@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settingswindow.h"
+#include "modal_script.h"
 #include "quorvel_fixture.h"
 
 namespace quorveltest {
@@ -133,10 +134,11 @@ TEST_F(SettingsWindowTest, AltF4InAPageStoresEveryPageAlsoPagesNeverShownWithFla
   // Alt+F4 with the focus in a page closes the notebook, not the page's dialog.
   WinSendMsg(notebook, BKM_TURNTOPAGE, MPFROMLONG(Next(First())), MPVOID);
   WinSetFocus(HWND_DESKTOP, Control(1, IDC_MAXCHARS));
-  // With automatic minimising on, applying asks for the resume key: Esc leaves it as it was.
-  PmTestKey(VK_F4, KC_ALT);
-  PmTestKey(VK_ESC, 0);
-  Pump();
+  // With automatic minimising on, applying asks for the resume key: "~As Before" leaves it as it was.
+  testsupport::ModalScript script(app.hab);
+  script.Post([](HWND dialog) { WinSendMsg(WinWindowFromID(dialog, 0), BM_CLICK, MPFROMLONG(FALSE), MPVOID); },
+              "Program's resume key");
+  Key(VK_F4, KC_ALT);
   EXPECT_FALSE(IsOpen());
   SETTINGS expected = kDefaultSettings;
   expected.sound = 0;
