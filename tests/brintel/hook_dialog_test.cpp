@@ -65,6 +65,7 @@ TEST_F(HookDialogTest, TheDialogTellsHowToChooseAtTheShellsTaskPositionWithOnlyA
     char name[64] = {};
     WinQueryPresParam(dialog, PP_FONTNAMESIZE, 0, nullptr, sizeof name, name, QPF_NOINHERIT);
     font = name;
+    PmTestPumpMessages();  // painted, for a look at the picture
     PmTestWritePNG(dialog, "/tmp/quorvel-resume-key-dialog.png", FALSE);
     Click(dialog, kAsBefore);
   });

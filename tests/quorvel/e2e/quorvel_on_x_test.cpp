@@ -451,9 +451,10 @@ TEST_F(QuorvelOnX, CtrlF1BringsTheMinimisedCalculatorBackFromAnotherProgramWhich
   ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid).empty(); }))
       << "copying did not minimise the calculator";
 
-  pid_t xcalc = Start({"xcalc"}, true);
+  Start({"xcalc"}, true);
   std::string other;
-  ASSERT_TRUE(xtest::Eventually([&] { return !(other = WindowOf("Calculator", xcalc)).empty(); }))
+  // xcalc does not tell its process id on its window; it is the only "Calculator" here.
+  ASSERT_TRUE(xtest::Eventually([&] { return !(other = WindowOf("Calculator", 0)).empty(); }))
       << "xcalc did not show its window";
   const std::string seen = testing::TempDir() + "xev-" + std::to_string(getpid()) + ".txt";
   Start({"sh", "-c", "exec xev -id " + other + " -event keyboard > " + seen});
