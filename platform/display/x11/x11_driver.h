@@ -197,6 +197,9 @@ class X11Driver final : public Driver {
 
   std::unordered_map<HWND, Surface> surfaces_;
   std::vector<GrabbedKey> grabs_;
+  // The key whose global press holds the keyboard until the window layer decides: replayed, its
+  // release goes to another program, so this process stops counting it as held.
+  unsigned frozenKeycode_ = 0;
   std::unordered_map<::Window, HWND> byXid_;
   std::deque<InputEvent> pending_;
   std::unordered_set<unsigned> keysDown_;              // keycodes pressed and not yet released

@@ -179,6 +179,7 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   e.virtualKey = message.virtualKey;
   e.global = global;
   if (global) e.window = KeyboardSurface();
+  if (global && !key.release && !key.repeat) frozenKeycode_ = ev.keycode;
   Queue(e);
 }
 

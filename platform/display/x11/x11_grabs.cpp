@@ -103,6 +103,11 @@ void X11Driver::UngrabKey(ULONG keyCode, ULONG shift) {
 // Harmless for events that froze nothing (auto-repeats and releases while the grab is active).
 void X11Driver::FinishGlobalKey(bool replay) {
   Locked lock(this);
+  if (replay && frozenKeycode_) {
+    keysDown_.erase(frozenKeycode_);
+    keyCharacters_.erase(frozenKeycode_);
+  }
+  frozenKeycode_ = 0;
   if (lost_.load()) return;
   XAllowEvents(display_, replay ? ReplayKeyboard : AsyncKeyboard, CurrentTime);
   XFlush(display_);
