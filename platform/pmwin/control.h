@@ -53,6 +53,7 @@ MRESULT EXPENTRY MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY TrackEdgeWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);       // track.cpp
 MRESULT EXPENTRY ButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // button.cpp
 MRESULT EXPENTRY StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // static.cpp
+bool StaticLetsMouseThrough(ULONG style);  // a group box lets clicks reach the controls it frames
 MRESULT EXPENTRY EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);      // entryfield.cpp
 MRESULT EXPENTRY MessageBoxBodyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // msgbox.cpp
 MRESULT EXPENTRY SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);      // spinbutton.cpp

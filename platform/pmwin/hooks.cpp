@@ -67,6 +67,11 @@ std::vector<PFNINPUTHOOK> ChainOf(HMQ hmq) {
   return chain;
 }
 
+// The caller gave an input hook's address as the generic PFN that the hook API takes.
+PFNINPUTHOOK AsInputHook(PFN pfn) {
+  return reinterpret_cast<PFNINPUTHOOK>(reinterpret_cast<void*>(pfn));
+}
+
 }  // namespace
 
 bool InputHooksConsume(HAB hab, HMQ hmq, QMSG* msg) {
@@ -90,12 +95,12 @@ BOOL WinSetHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
   pthread_testcancel();
   if (iHook != HK_INPUT || !pfnHook) return FALSE;
   if (hmq == NULLHANDLE) return SetSystemHook(iHook, pfnHook, hmod);
-  return SetQueueHook(hmq, reinterpret_cast<PFNINPUTHOOK>(pfnHook));
+  return SetQueueHook(hmq, AsInputHook(pfnHook));
 }
 
 BOOL WinReleaseHook(HAB, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod) {
   pthread_testcancel();
   if (iHook != HK_INPUT || !pfnHook) return FALSE;
   if (hmq == NULLHANDLE) return ReleaseSystemHook(iHook, pfnHook, hmod);
-  return ReleaseQueueHook(hmq, reinterpret_cast<PFNINPUTHOOK>(pfnHook));
+  return ReleaseQueueHook(hmq, AsInputHook(pfnHook));
 }

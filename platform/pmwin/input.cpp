@@ -102,7 +102,7 @@ bool EnabledChainLocked(const Window* w) {
 HWND WindowUnderLocked(POINTL p, POINTL* local) {
   Window* w = Find(HWND_DESKTOP);
   while (w) {
-    Window* hit = ChildAtLocked(w, p);
+    Window* hit = ChildUnderMouseLocked(w, p);
     if (!hit) break;
     p.x -= hit->x;
     p.y -= hit->y;

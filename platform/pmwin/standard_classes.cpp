@@ -28,6 +28,7 @@ struct StandardClass {
   ULONG style;
   ULONG windowData;
   display::SurfaceKind surfaceKind = display::SurfaceKind::Frame;  // how its top-level windows show
+  MouseThrough mouseThrough = nullptr;
 };
 
 const StandardClass kStandardClasses[] = {
@@ -37,7 +38,7 @@ const StandardClass kStandardClasses[] = {
     {kTrackEdgeClass, TrackEdgeWindowProc, 0, 0, display::SurfaceKind::Popup},
     {kTrackInputClass, WinDefWindowProc, 0, 0},
     {WC_BUTTON, ButtonWindowProc, CS_PUBLIC, kControlWindowData},
-    {WC_STATIC, StaticWindowProc, CS_PUBLIC, kControlWindowData},
+    {WC_STATIC, StaticWindowProc, CS_PUBLIC, kControlWindowData, display::SurfaceKind::Frame, StaticLetsMouseThrough},
     {WC_MENU, menu::MenuWindowProc, CS_SAVEBITS, kControlWindowData, display::SurfaceKind::Popup},
     {WC_ENTRYFIELD, EntryFieldWindowProc, CS_SIZEREDRAW, kControlWindowData},
     {kDialogFrameClass, FrameWindowProc, CS_FRAME | CS_PUBLIC, kControlWindowData,
@@ -65,6 +66,7 @@ void RegisterStandardClasses() {
   for (const StandardClass& c : kStandardClasses) {
     WinRegisterClass(NULLHANDLE, c.name, c.proc, c.style, c.windowData);
     if (c.surfaceKind != display::SurfaceKind::Frame) SetClassSurfaceKind(c.name, c.surfaceKind);
+    if (c.mouseThrough) SetClassMouseThrough(c.name, c.mouseThrough);
   }
   registering = false;
   done.store(true, std::memory_order_release);

@@ -64,15 +64,28 @@ POINTL OriginOnDesktop(const Window* w) {
   return p;
 }
 
-Window* ChildAtLocked(const Window* parent, POINTL p) {
+namespace {
+
+Window* ChildAt(const Window* parent, POINTL p, bool mouse) {
   for (HWND child : parent->children) {
     Window* c = Find(child);
     if (c && (c->style & WS_VISIBLE) && !(c->style & WS_MINIMIZED) && p.x >= c->x && p.y >= c->y &&
         p.x < c->x + c->cx && p.y < c->y + c->cy) {
+      if (mouse && c->cls && c->cls->mouseThrough && c->cls->mouseThrough(c->style)) continue;
       return c;
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+Window* ChildAtLocked(const Window* parent, POINTL p) {
+  return ChildAt(parent, p, false);
+}
+
+Window* ChildUnderMouseLocked(const Window* parent, POINTL p) {
+  return ChildAt(parent, p, true);
 }
 
 }  // namespace pm::win

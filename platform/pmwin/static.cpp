@@ -198,12 +198,19 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
     case WM_ENABLE: WinInvalidateRect(hwnd, nullptr, FALSE); return std::nullopt;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_STATIC);
+    case WM_HITTEST:
+      if (StaticLetsMouseThrough(WinQueryWindowULong(hwnd, QWL_STYLE))) return MRFROMLONG(HT_TRANSPARENT);
+      return std::nullopt;
     case WM_MATCHMNEMONIC: return MRFROMLONG(MatchesMnemonic(hwnd, SHORT1FROMMP(mp1)));
     default: return std::nullopt;
   }
 }
 
 }  // namespace
+
+bool StaticLetsMouseThrough(ULONG style) {
+  return (style & kTypeMask) == SS_GROUPBOX;
+}
 
 MRESULT EXPENTRY StaticWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result handled = Dispatch(hwnd, msg, mp1, mp2)) return *handled;

@@ -24,12 +24,16 @@ namespace pm::win {
 
 struct Queue;
 
+// Whether a window of a class, with this style, lets the mouse through to the windows beneath it.
+using MouseThrough = bool (*)(ULONG style);
+
 struct Class {
   std::string name;
   PFNWP proc = nullptr;
   ULONG style = 0;
   ULONG cbWindowData = 0;
   display::SurfaceKind surfaceKind = display::SurfaceKind::Frame;  // when its windows are top-level
+  MouseThrough mouseThrough = nullptr;
 };
 
 struct PresParam {
@@ -186,6 +190,8 @@ POINTL OriginInTopLevel(const Window* w);     // lower-left corner in its top-le
 POINTL OriginOnDesktop(const Window* w);
 // The topmost shown, not minimised child of `parent` containing p (in the parent's coordinates).
 Window* ChildAtLocked(const Window* parent, POINTL p);
+// The same for the mouse, passing over windows that let it through (a group box, to what it frames).
+Window* ChildUnderMouseLocked(const Window* parent, POINTL p);
 void WakeQueue(Queue* q);
 
 // Runs `fn` on the thread that owns hwnd and waits for it (directly when that is the caller).
@@ -245,6 +251,7 @@ bool IsTopLevel(const Window* w);
 // Lets a control class say how its top-level windows are shown (menus as popups, dialogs as dialogs),
 // and mark a window as one that takes the focus without becoming active.
 void SetClassSurfaceKind(const char* className, display::SurfaceKind kind);
+void SetClassMouseThrough(const char* className, MouseThrough mouseThrough);
 void SetNoActivate(HWND hwnd, bool noActivate);
 
 // Pointers other than the system ones: images registered by the resource loader.

@@ -115,6 +115,12 @@ void SetClassSurfaceKind(const char* className, display::SurfaceKind kind) {
   if (it != S().classes.end()) it->second->surfaceKind = kind;
 }
 
+void SetClassMouseThrough(const char* className, MouseThrough mouseThrough) {
+  Guard lock(S().mutex);
+  auto it = S().classes.find(className);
+  if (it != S().classes.end()) it->second->mouseThrough = mouseThrough;
+}
+
 void SetNoActivate(HWND hwnd, bool noActivate) {
   Guard lock(S().mutex);
   if (Window* w = Find(hwnd)) w->noActivate = noActivate;

@@ -112,6 +112,19 @@ TEST_F(ButtonTest, AutoCheckBoxTogglesAndTellsItsOwner) {
   EXPECT_TRUE(Commands().empty());
 }
 
+// A group box above the check boxes it frames, as dialog templates lay them out, takes no clicks.
+TEST_F(ButtonTest, ACheckBoxInsideAGroupBoxTakesTheClick) {
+  HWND box = Button(BS_AUTOCHECKBOX, "Sound");
+  HWND group = WinCreateWindow(owner, WC_STATIC, "Options", WS_VISIBLE | SS_GROUPBOX, 0, 0, 150, 60, owner,
+                               HWND_TOP, 43, nullptr, nullptr);
+  ASSERT_NE(group, NULLHANDLE);
+  POINTL inside{50, 25};
+  ASSERT_EQ(WinWindowFromPoint(owner, &inside, FALSE), group);  // it is on top
+  Click();
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(box, BM_QUERYCHECK, MPVOID, MPVOID)), 1);
+  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(WinSendMsg(group, WM_HITTEST, MPVOID, MPVOID))), HT_TRANSPARENT);
+}
+
 TEST_F(ButtonTest, PlainCheckBoxLeavesTheCheckToItsOwner) {
   BTNCDATA data{sizeof(BTNCDATA), 1, 0, NULLHANDLE};
   HWND box = Button(BS_CHECKBOX, "Plain", &data);
