@@ -8,6 +8,7 @@
 
 #include "pmwin/control.h"
 #include "pmwin/draw.h"
+#include "pmwin/win.h"
 
 #include <algorithm>
 #include <memory>
@@ -391,10 +392,7 @@ HWND ViewerClient(HWND hwndHelp) {
 }
 
 void Present(HWND client) {
-  HWND frame = FrameOf(client);
-  ULONG fl = SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE;
-  if (WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED) fl |= SWP_RESTORE;
-  WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, fl);
+  win::SwitchToWindow(FrameOf(client));
 }
 
 }  // namespace

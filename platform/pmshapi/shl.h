@@ -26,4 +26,8 @@ void ReleaseProfile();
 void WindowDestroyed(HWND hwnd);
 void WindowTextChanged(HWND hwnd, const char* text);
 
+// Opens the Window List on the calling thread, or brings this process's open one forward, with the
+// entry of `caller` chosen; its frame, or NULLHANDLE when it could not be made (windowlist.cpp).
+HWND OpenWindowList(HWND caller);
+
 }  // namespace pm::shl

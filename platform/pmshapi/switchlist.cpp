@@ -12,6 +12,7 @@
 #include "common/shared.h"
 #include "common/utf8.h"
 #include "pmshapi/shl.h"
+#include "pmwin/win.h"
 
 namespace pm::shl {
 namespace {
@@ -211,4 +212,10 @@ ULONG WinQuerySwitchList(HAB, PSWBLOCK pswblk, ULONG cbBuf) {
   memcpy(reinterpret_cast<char*>(pswblk) + offsetof(SWBLOCK, aswentry), list->entries,
          written * sizeof(SWENTRY));
   return written;
+}
+
+ULONG WinSwitchToProgram(HSWITCH hsw) {
+  SWCNTRL entry;
+  if (WinQuerySwitchEntry(hsw, &entry) != kNoError) return kInvalidHandle;
+  return pm::win::SwitchToWindow(entry.hwnd) ? kNoError : kInvalidHandle;
 }

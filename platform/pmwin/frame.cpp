@@ -8,6 +8,7 @@
 #include <pm/pmshapi.h>
 
 #include "common/utf8.h"
+#include "pmshapi/shl.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -254,7 +255,8 @@ Result OnSysCommand(HWND frame, USHORT command) {
       break;
     case SC_SYSMENU: OpenFrameMenu(frame, FID_SYSMENU); break;
     case SC_APPMENU: OpenFrameMenu(frame, FID_MENU); break;
-    default: break;  // SC_TASKMANAGER and the rest: nothing to do here
+    case SC_TASKMANAGER: shl::OpenWindowList(frame); break;
+    default: break;
   }
   return MRFROMLONG(0);
 }

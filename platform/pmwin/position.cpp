@@ -145,6 +145,26 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   return TRUE;
 }
 
+namespace pm::win {
+
+bool SwitchToWindow(HWND hwnd) {
+  ULONG style;
+  {
+    Guard lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w) {
+      lock.unlock();
+      return ForwardSwitchTo(hwnd);
+    }
+    style = w->style;
+  }
+  ULONG fl = SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE;
+  if (style & WS_MINIMIZED) fl |= SWP_RESTORE;
+  return WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, fl);
+}
+
+}  // namespace pm::win
+
 BOOL WinSetMultWindowPos(HAB, PSWP pswp, ULONG cswp) {
   if (!pswp) return FALSE;
   BOOL ok = TRUE;

@@ -26,6 +26,7 @@ namespace {
 
 constexpr uint32_t kMagic = 0x504d5257;  // "PMRW"
 constexpr uint32_t kSetWindowPos = 1;
+constexpr uint32_t kSwitchTo = 2;
 
 struct Request {
   uint32_t magic;
@@ -72,6 +73,7 @@ bool OwnsWindow(HWND hwnd) {
 void Carry(const Request& r) {
   if (r.magic != kMagic || r.session != SessionHash() || !OwnsWindow(r.hwnd)) return;
   if (r.kind == kSetWindowPos) WinSetWindowPos(r.hwnd, r.behind, r.x, r.y, r.cx, r.cy, r.fl);
+  if (r.kind == kSwitchTo) SwitchToWindow(r.hwnd);
 }
 
 void Listen(int fd) {
@@ -181,9 +183,11 @@ void ListenForRemoteRequests() {
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !StartListener(fd)) close(fd);
 }
 
-bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-  if (!HandedOut(hwnd) || IsOwnHandle(hwnd)) return false;
-  Request request{kMagic, kSetWindowPos, SessionHash(), hwnd, behind, x, y, cx, cy, fl};
+namespace {
+
+// Sends the request to every process of the user that listens; true when one took it.
+bool Send(const Request& request) {
+  if (!HandedOut(request.hwnd) || IsOwnHandle(request.hwnd)) return false;
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool sent = false;
@@ -197,6 +201,16 @@ bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG c
   }
   close(fd);
   return sent;
+}
+
+}  // namespace
+
+bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+  return Send(Request{kMagic, kSetWindowPos, SessionHash(), hwnd, behind, x, y, cx, cy, fl});
+}
+
+bool ForwardSwitchTo(HWND hwnd) {
+  return Send(Request{kMagic, kSwitchTo, SessionHash(), hwnd, NULLHANDLE, 0, 0, 0, 0, 0});
 }
 
 }  // namespace pm::win

@@ -254,6 +254,10 @@ void SetClassSurfaceKind(const char* className, display::SurfaceKind kind);
 void SetClassMouseThrough(const char* className, MouseThrough mouseThrough);
 void SetNoActivate(HWND hwnd, bool noActivate);
 
+// Brings a top-level window to the user: shown, back from minimised, on top and active. A window of
+// another process of the session is brought by its owner (position.cpp). Lock not held.
+bool SwitchToWindow(HWND hwnd);
+
 // Pointers other than the system ones: images registered by the resource loader.
 struct PointerImage {
   std::vector<uint32_t> argb;  // rows top to bottom

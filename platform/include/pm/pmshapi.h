@@ -87,6 +87,10 @@ HSWITCH WinQuerySwitchHandle(HWND hwnd, PID pid);
 // With a NULL block or cbBuf 0: the number of entries. Otherwise fills the block with as many whole
 // entries as fit in cbBuf bytes, in the order they were added, and returns how many it wrote.
 ULONG WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG cbBuf);
+// Brings the entry's window to the user, whichever process of the session owns it: shown, restored
+// when minimised, on top and active. 0 on success, non-zero for an unknown handle or a window that
+// cannot be reached.
+ULONG WinSwitchToProgram(HSWITCH hsw);
 
 // Where the shell would put a new task window (position and a default size), staggered by the
 // number of running tasks.

@@ -1,5 +1,7 @@
 // What a frame does with system commands, frame keys, accelerators, activation and its text.
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "frame_fixture.h"
 
@@ -195,6 +197,49 @@ TEST_F(FrameCommandsTest, ShellPositionAndTaskListEntryFromTheFlags) {
   EXPECT_EQ(BoxOf(frame), (Box{suggested.x, suggested.y, suggested.cx, suggested.cy}));
   WinDestroyWindow(frame);
   EXPECT_EQ(WinQuerySwitchHandle(frame, 0), NULLHANDLE);
+}
+
+// Ctrl+Esc opens the Window List on the session's entries with the caller's own chosen; Enter on
+// another brings that one back from minimised and makes it active; Esc closes the list alone.
+TEST_F(FrameCommandsTest, TheWindowListSwitchesToTheChosenEntry) {
+  HWND alpha = Frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, 10, 300, 200, 100);
+  WinSetWindowText(alpha, "Alpha");
+  HWND beta = Frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_TASKLIST, 300, 300, 200, 100);
+  WinSetWindowText(beta, "Beta");
+  WinSetWindowPos(beta, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+  WinSetActiveWindow(HWND_DESKTOP, alpha);
+  PmTestPumpMessages();
+
+  auto openList = [&] {
+    Key(VK_ESC, KC_CTRL);
+    HWND list = WinQueryActiveWindow(HWND_DESKTOP);
+    char title[32] = "";
+    WinQueryWindowText(list, sizeof title, title);
+    EXPECT_STREQ(title, "Window List");
+    return list;
+  };
+  HWND list = openList();
+  HWND box = WinQueryFocus(HWND_DESKTOP);
+  std::vector<std::string> items;
+  for (LONG i = 0; i < LONGFROMMR(WinSendMsg(box, LM_QUERYITEMCOUNT, MPVOID, MPVOID)); ++i) {
+    char text[64] = "";
+    WinSendMsg(box, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+    items.push_back(text);
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(box, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID)), 0u);
+
+  Key(VK_DOWN);
+  Key(VK_ENTER);
+  EXPECT_FALSE(WinIsWindow(hab, list));
+  EXPECT_FALSE(WinQueryWindowULong(beta, QWL_STYLE) & WS_MINIMIZED);
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), beta);
+
+  list = openList();
+  EXPECT_EQ(openList(), list) << "asking again opened a second list";
+  Key(VK_ESC);
+  EXPECT_FALSE(WinIsWindow(hab, list));
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), beta);
 }
 
 TEST_F(FrameCommandsTest, AnotherThreadRetitlesAndMinimisesTheFrame) {
