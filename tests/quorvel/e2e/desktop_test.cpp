@@ -171,6 +171,41 @@ TEST_P(QuorvelOnDesktop, OnlyTheFocusedCopyShowsActive) {
   })) << "activation did not follow the focus";
 }
 
+// Ctrl+Esc in one copy opens the Window List; choosing the other copy, minimised, brings it back with
+// the keyboard; Esc in a second list gives the keyboard back to the copy that opened it.
+TEST_P(QuorvelOnDesktop, TheWindowListBringsBackAnotherCopy) {
+  Instance first = StartFocused(NewProfile());
+  ASSERT_FALSE(first.window.empty());
+  Instance second = StartQuorvel("Quorvel [2]", NewProfile());
+  ASSERT_FALSE(second.window.empty());
+  auto focused = [&](const std::string& window) {
+    return xtest::Eventually([&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window); });
+  };
+  ASSERT_TRUE(Keys({"alt+F9"}));  // the second copy minimises itself
+  ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel [2]", second.pid).empty(); }));
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", first.window}).finished);
+  ASSERT_TRUE(focused(first.window));
+
+  ASSERT_TRUE(Keys({"ctrl+Escape"}));
+  std::string list;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(list = WindowOf("Window List", first.pid)).empty(); }))
+      << "no Window List";
+  ASSERT_TRUE(focused(list));
+  ASSERT_TRUE(Keys({"Down", "Return"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel [2]", second.pid) == second.window; }))
+      << "the second copy did not come back";
+  EXPECT_TRUE(focused(second.window)) << "the second copy did not get the keyboard";
+  EXPECT_TRUE(WindowOf("Window List", first.pid).empty());
+
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", first.window}).finished);
+  ASSERT_TRUE(Keys({"ctrl+Escape"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return !(list = WindowOf("Window List", first.pid)).empty(); }));
+  ASSERT_TRUE(focused(list));
+  ASSERT_TRUE(Keys({"Escape"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Window List", first.pid).empty(); }));
+  EXPECT_TRUE(focused(first.window));
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, QuorvelOnDesktop, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? "WithOpenbox" : "WithoutWindowManager";
