@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "box_text.h"
 #include "brintel_fixture.h"
 #include "shared.h"
 
@@ -45,15 +46,12 @@ inline MRESULT TypistWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// The texts of the items that show one.
 inline Shown ReadBox(HWND box) {
-  Shown seen;
-  char text[512];
-  WinQueryWindowText(box, sizeof text, text);
-  seen.title = text;
-  for (HWND c = WinQueryWindow(box, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
-    if (WinQueryWindowUShort(c, QWS_ID) == FID_TITLEBAR) continue;
-    WinQueryWindowText(c, sizeof text, text);
-    if (*text) seen.texts.push_back(text);
+  BoxText shown = ReadBoxText(box);
+  Shown seen{shown.title, {}};
+  for (std::string& text : shown.texts) {
+    if (!text.empty()) seen.texts.push_back(std::move(text));
   }
   return seen;
 }

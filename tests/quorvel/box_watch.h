@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "box_text.h"
+
 namespace quorveltest {
 
 // What a message box showed, read from inside its own modal loop.
@@ -78,15 +80,8 @@ class BoxWatch {
       return 0;
     }
     LastBox() = box;
-    SeenBox seen;
-    char text[256];
-    WinQueryWindowText(box, sizeof text, text);
-    seen.title = text;
-    for (HWND item = WinQueryWindow(box, QW_TOP); item; item = WinQueryWindow(item, QW_NEXT)) {
-      if (WinQueryWindowUShort(item, QWS_ID) == FID_TITLEBAR) continue;
-      WinQueryWindowText(item, sizeof text, text);
-      seen.texts.push_back(text);
-    }
+    BoxText shown = ReadBoxText(box);
+    SeenBox seen{shown.title, shown.texts};
     seen.quitBeforeAnswer = QuitPosted();
     Boxes().push_back(seen);
     PmTestKey(VK_ENTER, 0);
