@@ -19,7 +19,9 @@ enum class SurfaceKind { Frame, Popup, Dialog };
 struct InputEvent {
   // DisplayLost comes once, when the display has gone for good (the desktop session ended).
   // Placed, Minimized and Restored report what the desktop did to a top-level window on its own (a
-  // window manager moving, sizing, iconifying or restoring it).
+  // window manager moving, sizing, iconifying or restoring it). Activate and Drop come from another
+  // program of the session: it asks that `window` come to the front, or it dropped the presentation
+  // parameter `presParam` with `value` at `position`.
   enum class Type {
     Key,
     MouseMove,
@@ -31,7 +33,9 @@ struct InputEvent {
     Placed,
     Minimized,
     Restored,
-    DisplayLost
+    DisplayLost,
+    Activate,
+    Drop
   } type = Type::Key;
   // Key: the WM_CHAR flags (KC_*), repeat count, scan code, character (a code point) and virtual key.
   ULONG keyFlags = 0;
@@ -50,7 +54,15 @@ struct InputEvent {
   HWND window = NULLHANDLE;
   // Placed: where the window is now, in desktop coordinates.
   RECTL rect{0, 0, 0, 0};
+  // Drop: the presentation parameter and its value.
+  ULONG presParam = 0;
+  std::string value;
 };
+
+// What lies at a desktop point for a drag and drop: a window of this process (which one is for the
+// window layer's own hit test), a window of another program of the session, or nothing of ours (a
+// window of a program of another kind, or the bare desktop).
+enum class DropSite { Own, Other, Nothing };
 
 class Driver {
  public:
@@ -111,6 +123,14 @@ class Driver {
   virtual void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
                           LONG hotY) = 0;
   virtual POINTL PointerPosition() = 0;
+
+  // Between the programs of the session. A driver that sees only this process's windows answers Own
+  // everywhere and reaches no other program.
+  virtual DropSite DropSiteAt(POINTL /*at*/) { return DropSite::Own; }
+  // Hands a drop to the program whose window is at `at`; that program's hit test picks the window.
+  virtual bool DropOnOther(POINTL /*at*/, ULONG /*presParam*/, const std::string& /*value*/) { return false; }
+  // Asks the program that owns the top-level window `window` to bring it to the front.
+  virtual bool ActivateOther(HWND /*window*/) { return false; }
 };
 
 // The driver of this process: X11 when a display is available, headless when PM_DRIVER=headless.

@@ -155,6 +155,10 @@ void PumpDriverInput() {
         break;
       }
       case InputEvent::Type::DisplayLost: CloseMainWindows(); break;
+      case InputEvent::Type::Activate:
+        if (WinIsWindow(NULLHANDLE, e.window)) BringToFront(e.window);
+        break;
+      case InputEvent::Type::Drop: ApplyDroppedPresParam(e.position, e.presParam, e.value); break;
     }
   }
 }

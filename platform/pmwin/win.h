@@ -217,6 +217,14 @@ void MinimizedByDesktop(HWND hwnd, bool minimized);
 void ActivationLeft(HWND hwnd);
 void AnnounceSizeLimits(HWND hwnd);
 
+// A presentation parameter dropped at a desktop point (drop.cpp): set on the window there, which may
+// belong to another program of the session. False when no window of ours is there. Lock not held.
+bool DropPresParam(POINTL at, ULONG id, const std::string& value);
+// The same for a point known to be over this program's windows.
+bool ApplyDroppedPresParam(POINTL at, ULONG id, const std::string& value);
+// Shows, restores, raises and activates a top-level window.
+void BringToFront(HWND hwnd);
+
 // The end of the session: termination signals and the loss of the display close the main windows
 // (top-level frames without an owner) as the window list's Close does, or end the loops that own
 // windows when there are none.

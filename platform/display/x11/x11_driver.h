@@ -32,6 +32,9 @@ struct Atoms {
   Atom netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu, netActiveWindow, motifWmHints;
   Atom netSupported, netWmMoveResize, wmState;
   Atom wmScreenSelection;  // owned by the window manager, when one runs
+  // Between the programs of the session: the PM handle of a top-level window, kept on its X window;
+  // a drop (the property that carries it and the message that announces it); a request to activate.
+  Atom pmWindow, pmDrop, pmActivate;
 };
 
 }  // namespace x11
@@ -78,6 +81,10 @@ class X11Driver final : public Driver {
   void SetPointer(LONG systemPointer, const uint32_t* argb, LONG width, LONG height, LONG hotX,
                   LONG hotY) override;
   POINTL PointerPosition() override;
+
+  DropSite DropSiteAt(POINTL at) override;
+  bool DropOnOther(POINTL at, ULONG presParam, const std::string& value) override;
+  bool ActivateOther(HWND window) override;
 
  private:
   struct Surface {
@@ -145,6 +152,13 @@ class X11Driver final : public Driver {
   void Queue(const InputEvent& e);
   POINTL DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const;
   void NoteTime(Time time);
+
+  // Requests between the programs of the session (x11_session.cpp).
+  void MarkPlatformWindow(const Surface& s);
+  HWND PlatformHandleOf(::Window xid);
+  ::Window PlatformWindowAt(POINTL at, HWND* hwnd);
+  ::Window PlatformWindowOf(HWND hwnd);
+  bool OnSessionMessage(const XClientMessageEvent& ev);
 
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
