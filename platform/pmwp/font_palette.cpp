@@ -156,7 +156,7 @@ class FontPalette final : public PaletteContent {
 
   size_t Count() const override { return fonts_.size(); }
   int Columns() const override { return 3; }
-  SIZEL CellSize() const override { return {190, 40}; }
+  SIZEL CellSize() const override { return {200, 40}; }
   const char* EditCommand() const override { return "~Edit font..."; }
 
   void DrawSample(HPS hps, size_t index, const RECTL& cell) const override {

@@ -12,7 +12,7 @@ const std::vector<std::string>& DefaultFontSamples() {
       "8.Helv",           "10.Helv",           "12.Helv",
       "10.System Proportional", "9.Courier",   "12.Courier",
       "10.Times New Roman", "12.Times New Roman", "12.Times New Roman Bold",
-      "14.Helv Bold",     "18.Helv",           "24.Times New Roman Italic"};
+      "14.Helv Bold",     "18.Helv",           "16.Courier Bold"};
   return fonts;
 }
 

@@ -171,7 +171,7 @@ TEST_F(PaletteTest, ADroppedFontSetsTheFontOfTheWindowUnderThePointer) {
   HWND top = TopLevel(20, 20, 300, 200);
   HWND target = Child(top, 7, 50, 50, 100, 60);
   Spy::Get().records.clear();
-  Drag(SampleCentre(palette, 2, 3, {190, 40}), {20 + 60, 20 + 60});
+  Drag(SampleCentre(palette, 2, 3, {200, 40}), {20 + 60, 20 + 60});
   EXPECT_EQ(OwnFont(target), "12.Helv");  // the third sample of a new user
   EXPECT_EQ(PresParamChanges(target, PP_FONTNAMESIZE), 1u);
 }
