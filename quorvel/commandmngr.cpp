@@ -35,6 +35,11 @@ void StartAnotherCopy() {
   DosStartSession(&start, &session, &pid);
 }
 
+// The shell's palette of that class, opened or brought to the front; a failure is not reported.
+void OpenPalette(PCSZ className, PCSZ title) {
+  WinCreateObject(className, title, "OPEN=DEFAULT", "<WP_NOWHERE>", CO_UPDATEIFEXISTS);
+}
+
 void CopyAndMinimize(HWND client) {
   CopyResult(client);
   if (ReadSetting(settings.autoMinimize)) {
@@ -100,6 +105,8 @@ void OnMenuCommand(HWND client, USHORT id) {
     case IDM_PRODUCTINFO: ShowProductInfo(client); break;
     case IDM_COPYRESULT: CopyAndMinimize(client); break;
     case IDM_PASTESOURCE: PasteSource(client); break;
+    case IDM_FONTS: OpenPalette("WPFontPalette", "Font Palette"); break;
+    case IDM_COLORS: OpenPalette("WPColorPalette", "Color Palette"); break;
     case IDM_RESTOREDEFAULTS: RestoreDefaults(client); break;
   }
 }

@@ -19,7 +19,9 @@ enum class SurfaceKind { Frame, Popup, Dialog };
 struct InputEvent {
   // DisplayLost comes once, when the display has gone for good (the desktop session ended).
   // Placed, Minimized and Restored report what the desktop did to a top-level window on its own (a
-  // window manager moving, sizing, iconifying or restoring it).
+  // window manager moving, sizing, iconifying or restoring it). Activate and Drop come from another
+  // program of the session: it asks that `window` come to the front, or it dropped the presentation
+  // parameter `presParam` with `value` at `position`.
   enum class Type {
     Key,
     MouseMove,
@@ -31,7 +33,9 @@ struct InputEvent {
     Placed,
     Minimized,
     Restored,
-    DisplayLost
+    DisplayLost,
+    Activate,
+    Drop
   } type = Type::Key;
   // Key: the WM_CHAR flags (KC_*), repeat count, scan code, character (a code point) and virtual key.
   ULONG keyFlags = 0;
@@ -53,7 +57,15 @@ struct InputEvent {
   RECTL rect{0, 0, 0, 0};
   // Key: it reached this process through a global key (GrabKey), whichever program has the keyboard.
   bool global = false;
+  // Drop: the presentation parameter and its value.
+  ULONG presParam = 0;
+  std::string value;
 };
+
+// What lies at a desktop point for a drag and drop: a window of this process (which one is for the
+// window layer's own hit test), a window of another program of the session, or nothing of ours (a
+// window of a program of another kind, or the bare desktop).
+enum class DropSite { Own, Other, Nothing };
 
 class Driver {
  public:
@@ -123,6 +135,13 @@ class Driver {
   // Called once for every global key event after the hooks saw it: with `replay` the press goes on
   // to the program that has the keyboard, as if the key were not held; otherwise it stays here.
   virtual void FinishGlobalKey(bool) {}
+  // Between the programs of the session. A driver that sees only this process's windows answers Own
+  // everywhere and reaches no other program.
+  virtual DropSite DropSiteAt(POINTL /*at*/) { return DropSite::Own; }
+  // Hands a drop to the program whose window is at `at`; that program's hit test picks the window.
+  virtual bool DropOnOther(POINTL /*at*/, ULONG /*presParam*/, const std::string& /*value*/) { return false; }
+  // Asks the program that owns the top-level window `window` to bring it to the front.
+  virtual bool ActivateOther(HWND /*window*/) { return false; }
 };
 
 // The driver of this process: X11 when a display is available, headless when PM_DRIVER=headless.

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -369,6 +370,36 @@ void PrepareFaceMatching() {
 
 int FontConfigurationLoads() {
   return State().configurationLoads;
+}
+
+// Font names ask for bold and italic only: each installed style counts as one of those four.
+std::map<std::string, std::vector<std::string>> InstalledFamilies() {
+  LoadFontConfiguration();
+  std::map<std::string, std::array<bool, 4>> found;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(fonts->fonts[i], FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(fonts->fonts[i], FC_SLANT, 0, &slant);
+    bool bold = weight >= FC_WEIGHT_BOLD, italic = slant != FC_SLANT_ROMAN;
+    found[reinterpret_cast<const char*>(family)][(bold ? 1 : 0) + (italic ? 2 : 0)] = true;
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  static const char* const kStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
+  std::map<std::string, std::vector<std::string>> families;
+  for (const auto& [family, styles] : found) {
+    std::vector<std::string>& names = families[family];
+    for (int i = 0; i < 4; ++i) {
+      if (styles[i]) names.push_back(kStyles[i]);
+    }
+  }
+  return families;
 }
 
 }  // namespace pm::gpi

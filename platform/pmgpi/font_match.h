@@ -4,9 +4,11 @@
 
 #include <pm/pmgpi.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_font_options cairo_font_options_t;
@@ -45,6 +47,10 @@ void RememberMetrics(const FontRequest& request, int dpi, const FONTMETRICS& met
 // Reads the face cache; when it does not hold current matches, starts reading fontconfig's
 // configuration on a thread of its own, so that a starting program does its other work meanwhile.
 void PrepareFaceMatching();
+
+// The installed font families, each with the styles a font name can ask of it ("Regular", "Bold",
+// "Italic", "Bold Italic"), in that order.
+std::map<std::string, std::vector<std::string>> InstalledFamilies();
 
 // How often this process has read fontconfig's configuration: 0 while every match came from the cache.
 int FontConfigurationLoads();

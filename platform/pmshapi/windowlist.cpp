@@ -64,7 +64,8 @@ void Place(HWND frame) {
   WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
 }
 
-// The list goes once the chosen window has taken the activation from it.
+// The list goes first: a window manager then passes the focus on as it does for any window that
+// goes, and the chosen window's request for it comes after that.
 void SwitchToChosen(HWND client) {
   HWND list = ListOf(client);
   LONG index = LONGFROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID));
@@ -72,8 +73,8 @@ void SwitchToChosen(HWND client) {
                                   : static_cast<HSWITCH>(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHANDLE,
                                                                                MPFROMLONG(index), MPVOID)));
   activeBefore.store(NULLHANDLE);
-  if (hsw) WinSwitchToProgram(hsw);
   WinDestroyWindow(WinQueryWindow(client, QW_PARENT));
+  if (hsw) WinSwitchToProgram(hsw);
 }
 
 // Left without a choice: the window that was active before takes the activation back.

@@ -5,6 +5,11 @@ using namespace pm::win;
 
 namespace {
 
+// Set while the window layer follows an activation that the display made (the window got the input
+// focus there): the display is not asked back for it, which under a window manager would be a fresh
+// request that could overtake one made meanwhile by another program.
+thread_local bool followingDisplay = false;
+
 // Focus changes tell both windows in this order: the losing window's WM_FOCUSCHANGE and WM_SETFOCUS,
 // the top-level windows' WM_ACTIVATE when activation moves, then the gaining window's WM_FOCUSCHANGE
 // and WM_SETFOCUS. WM_FOCUSCHANGE climbs the parent chain by default processing.
@@ -33,7 +38,8 @@ BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange, bool deactivate = false) {
       WinSendMsg(oldActive, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(newActive));
     }
     if (newActive && !(flFocusChange & FC_NOSETACTIVE)) {
-      if (pm::display::Driver* d = pm::display::Current()) d->FocusSurface(newActive);
+      pm::display::Driver* d = pm::display::Current();
+      if (d && !followingDisplay) d->FocusSurface(newActive);
       WinSendMsg(newActive, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(oldActive));
     }
   }
@@ -87,6 +93,12 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
 }
 
 namespace pm::win {
+
+void ActivatedByDisplay(HWND hwnd) {
+  followingDisplay = true;
+  WinSetActiveWindow(HWND_DESKTOP, hwnd);
+  followingDisplay = false;
+}
 
 void DeactivateWindow(HWND hwnd) {
   {

@@ -222,7 +222,7 @@ void PumpDriverInput() {
           Guard lock(S().mutex);
           active = S().active;
         }
-        if (e.window && e.window != active) WinSetActiveWindow(HWND_DESKTOP, e.window);
+        if (e.window && e.window != active) ActivatedByDisplay(e.window);
         break;
       }
       case InputEvent::Type::FocusOut: ActivationLeft(e.window); break;
@@ -237,6 +237,10 @@ void PumpDriverInput() {
         break;
       }
       case InputEvent::Type::DisplayLost: CloseMainWindows(); break;
+      case InputEvent::Type::Activate:
+        if (WinIsWindow(NULLHANDLE, e.window)) SwitchToWindow(e.window);
+        break;
+      case InputEvent::Type::Drop: ApplyDroppedPresParam(e.position, e.presParam, e.value); break;
     }
   }
 }

@@ -153,8 +153,11 @@ bool SwitchToWindow(HWND hwnd) {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
     if (!w) {
+      // Asked through the display, in order after whatever this process did there before (a Window
+      // List that goes first), and with the time of the user's action here.
       lock.unlock();
-      return ForwardSwitchTo(hwnd);
+      display::Driver* driver = display::Current();
+      return driver && driver->ActivateOther(hwnd);
     }
     style = w->style;
   }

@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint32_t kMagic = 0x504d5257;  // "PMRW"
 constexpr uint32_t kSetWindowPos = 1;
-constexpr uint32_t kSwitchTo = 2;
 
 struct Request {
   uint32_t magic;
@@ -73,7 +72,6 @@ bool OwnsWindow(HWND hwnd) {
 void Carry(const Request& r) {
   if (r.magic != kMagic || r.session != SessionHash() || !OwnsWindow(r.hwnd)) return;
   if (r.kind == kSetWindowPos) WinSetWindowPos(r.hwnd, r.behind, r.x, r.y, r.cx, r.cy, r.fl);
-  if (r.kind == kSwitchTo) SwitchToWindow(r.hwnd);
 }
 
 void Listen(int fd) {
@@ -207,10 +205,6 @@ bool Send(const Request& request) {
 
 bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
   return Send(Request{kMagic, kSetWindowPos, SessionHash(), hwnd, behind, x, y, cx, cy, fl});
-}
-
-bool ForwardSwitchTo(HWND hwnd) {
-  return Send(Request{kMagic, kSwitchTo, SessionHash(), hwnd, NULLHANDLE, 0, 0, 0, 0, 0});
 }
 
 }  // namespace pm::win

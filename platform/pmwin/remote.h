@@ -18,7 +18,5 @@ void NoteOwnHandles(HWND first, ULONG count);
 // one not handed out yet) and when no process of the session could be asked; the owner's answer is not
 // waited for.
 bool ForwardSetWindowPos(HWND hwnd, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
-// The same for SwitchToWindow, which the owner carries out knowing whether the window is minimised.
-bool ForwardSwitchTo(HWND hwnd);
 
 }  // namespace pm::win

@@ -181,6 +181,8 @@ HWND TopLevelOf(HWND hwnd);          // the window's ancestor whose parent is th
 HWND ActivationTargetOf(HWND hwnd);  // the top-level window that becomes active when hwnd gets the focus
 // Takes the activation (and the focus) away from the top-level window of hwnd when it is the active one.
 void DeactivateWindow(HWND hwnd);
+// The display gave the top-level window the input focus: it becomes the active window.
+void ActivatedByDisplay(HWND hwnd);
 // Gives the mouse capture to hwnd while the display holds the pointer on the top-level window of
 // `holder` (of hwnd itself when NULLHANDLE): a window off the desktop can capture the pointer that
 // way. Lock not held.
@@ -222,6 +224,12 @@ void PlacedByDesktop(HWND hwnd, const RECTL& rect);
 void MinimizedByDesktop(HWND hwnd, bool minimized);
 void ActivationLeft(HWND hwnd);
 void AnnounceSizeLimits(HWND hwnd);
+
+// A presentation parameter dropped at a desktop point (drop.cpp): set on the window there, which may
+// belong to another program of the session. False when no window of ours is there. Lock not held.
+bool DropPresParam(POINTL at, ULONG id, const std::string& value);
+// The same for a point known to be over this program's windows.
+bool ApplyDroppedPresParam(POINTL at, ULONG id, const std::string& value);
 
 // The end of the session: termination signals and the loss of the display close the main windows
 // (top-level frames without an owner) as the window list's Close does, or end the loops that own

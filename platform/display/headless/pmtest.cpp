@@ -115,11 +115,25 @@ void PmTestMouseMove(LONG x, LONG y) {
 }
 
 void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y) {
+  PmTestMouseButtonWithKeys(button, down, x, y, 0);
+}
+
+void PmTestMouseButtonWithKeys(ULONG button, BOOL down, LONG x, LONG y, ULONG shiftState) {
   InputEvent e;
   e.type = InputEvent::Type::MouseButton;
   e.position = {x, y};
   e.button = button;
   e.pressed = down;
+  e.shiftState = shiftState & (KC_SHIFT | KC_CTRL | KC_ALT);
+  Inject(e);
+}
+
+void PmTestOtherProgramDrops(LONG x, LONG y, ULONG id, ULONG cbValue, PVOID pValue) {
+  InputEvent e;
+  e.type = InputEvent::Type::Drop;
+  e.position = {x, y};
+  e.presParam = id;
+  if (pValue) e.value.assign(static_cast<const char*>(pValue), cbValue);
   Inject(e);
 }
 

@@ -136,7 +136,10 @@ X11Driver::X11Driver(Display* display) : display_(display) {
                          "_NET_SUPPORTED",
                          "_NET_WM_MOVERESIZE",
                          "WM_STATE",
-                         wmSelection.c_str()};
+                         wmSelection.c_str(),
+                         "_PM_WINDOW",
+                         "_PM_DROP",
+                         "_PM_ACTIVATE"};
   constexpr int kCount = sizeof names / sizeof names[0];
   static_assert(sizeof(x11::Atoms) == kCount * sizeof(Atom), "one name per atom, in the struct's order");
   Atom atoms[kCount];
@@ -288,6 +291,7 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   long pid = getpid();
   XChangeProperty(display_, xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
+  MarkPlatformWindow(s);
   Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
   XSetWMProtocols(display_, xid, protocols, 2);
   // The frame draws its own title bar and borders.
@@ -516,7 +520,10 @@ void X11Driver::FocusSurface(HWND window) {
     ev.xclient.window = s->xid;
     ev.xclient.message_type = atoms_.netActiveWindow;
     ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;  // from an application
+    // A window that another program of the session asked for (its Window List, say) is activated as
+    // a pager's request: the user chose it there, whatever this program's own last input was.
+    ev.xclient.data.l[0] = activationAsked_ == window ? 2 : 1;
+    activationAsked_ = NULLHANDLE;
     ev.xclient.data.l[1] = static_cast<long>(lastTime_);
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
   }

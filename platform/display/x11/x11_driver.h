@@ -32,6 +32,9 @@ struct Atoms {
   Atom netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu, netActiveWindow, motifWmHints;
   Atom netSupported, netWmMoveResize, wmState;
   Atom wmScreenSelection;  // owned by the window manager, when one runs
+  // Between the programs of the session: the PM handle of a top-level window, kept on its X window;
+  // a drop (the property that carries it and the message that announces it); a request to activate.
+  Atom pmWindow, pmDrop, pmActivate;
 };
 
 }  // namespace x11
@@ -82,6 +85,9 @@ class X11Driver final : public Driver {
   bool GrabKey(ULONG keyCode, ULONG shift) override;
   void UngrabKey(ULONG keyCode, ULONG shift) override;
   void FinishGlobalKey(bool replay) override;
+  DropSite DropSiteAt(POINTL at) override;
+  bool DropOnOther(POINTL at, ULONG presParam, const std::string& value) override;
+  bool ActivateOther(HWND window) override;
 
  private:
   struct Surface {
@@ -158,6 +164,12 @@ class X11Driver final : public Driver {
   std::vector<unsigned> LockVariants();
   void SetGrab(const GrabbedKey& key, bool grab);
   HWND KeyboardSurface();
+  // Requests between the programs of the session (x11_session.cpp).
+  void MarkPlatformWindow(const Surface& s);
+  HWND PlatformHandleOf(::Window xid);
+  ::Window PlatformWindowAt(POINTL at, HWND* hwnd);
+  ::Window PlatformWindowOf(HWND hwnd);
+  bool OnSessionMessage(const XClientMessageEvent& ev);
 
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
@@ -205,6 +217,7 @@ class X11Driver final : public Driver {
   std::unordered_set<unsigned> keysDown_;              // keycodes pressed and not yet released
   std::unordered_map<unsigned, ULONG> keyCharacters_;  // what each key typed when pressed
   HWND focusWanted_ = NULLHANDLE;                      // to get the X focus once it is mapped
+  HWND activationAsked_ = NULLHANDLE;  // brought forward for the user's action in another program
   HWND captured_ = NULLHANDLE;
   POINTL pointer_{0, 0};
   Time lastTime_ = CurrentTime;  // the server time of the latest event seen

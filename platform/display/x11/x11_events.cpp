@@ -71,7 +71,9 @@ bool X11Driver::NextEvent(InputEvent* event) {
   ReadEvents();
   if (lost_.load() && !lostReported_) {
     lostReported_ = true;
-    Queue(InputEvent{InputEvent::Type::DisplayLost});
+    InputEvent lostEvent;
+    lostEvent.type = InputEvent::Type::DisplayLost;
+    Queue(lostEvent);
   }
   if (pending_.empty()) return false;
   *event = pending_.front();
@@ -258,6 +260,7 @@ void X11Driver::OnFocus(const XFocusChangeEvent& ev) {
 }
 
 void X11Driver::OnClientMessage(const XClientMessageEvent& ev) {
+  if (OnSessionMessage(ev)) return;
   if (ev.message_type != atoms_.wmProtocols) return;
   Atom protocol = static_cast<Atom>(ev.data.l[0]);
   if (protocol == atoms_.netWmPing) {

@@ -37,6 +37,11 @@ BOOL PmTestHoldsGlobalKey(ULONG keyCode, ULONG shiftState);
 void PmTestMouseMove(LONG x, LONG y);
 void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);
 void PmTestClick(ULONG button, LONG x, LONG y);
+// The same with KC_SHIFT / KC_CTRL / KC_ALT held.
+void PmTestMouseButtonWithKeys(ULONG button, BOOL down, LONG x, LONG y, ULONG shiftState);
+// A presentation parameter dropped at (x, y) by a palette of another program of the session, as the
+// driver hands it over: this program's hit test finds the window that takes it.
+void PmTestOtherProgramDrops(LONG x, LONG y, ULONG id, ULONG cbValue, PVOID pValue);
 // Turns the mouse wheel at (x, y): steps upwards (negative: downwards) and, for a wheel that tilts,
 // steps to the right (negative: to the left).
 void PmTestWheel(LONG x, LONG y, LONG stepsUp, LONG stepsRight);
@@ -71,3 +76,7 @@ BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow);
 // Control program
 // Makes the next DosAllocMem or DosAllocSharedMem fail with ERROR_NOT_ENOUGH_MEMORY.
 void PmTestFailNextAllocation();
+
+// Workplace objects: the frame of the open object of class pszClassName in this session, if this
+// process shows it; NULLHANDLE otherwise.
+HWND PmTestObjectWindow(PCSZ pszClassName);

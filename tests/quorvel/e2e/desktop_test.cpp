@@ -181,6 +181,7 @@ TEST_P(QuorvelOnDesktop, TheWindowListBringsBackAnotherCopy) {
   auto focused = [&](const std::string& window) {
     return xtest::Eventually([&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(window); });
   };
+  ASSERT_TRUE(focused(second.window));
   ASSERT_TRUE(Keys({"alt+F9"}));  // the second copy minimises itself
   ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel [2]", second.pid).empty(); }));
   ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", first.window}).finished);
@@ -194,7 +195,9 @@ TEST_P(QuorvelOnDesktop, TheWindowListBringsBackAnotherCopy) {
   ASSERT_TRUE(Keys({"Down", "Return"}));
   EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel [2]", second.pid) == second.window; }))
       << "the second copy did not come back";
-  EXPECT_TRUE(focused(second.window)) << "the second copy did not get the keyboard";
+  EXPECT_TRUE(focused(second.window)) << "the second copy did not get the keyboard; it is on "
+                                      << Tool({"xdotool", "getwindowfocus"}).out << " first " << first.window
+                                      << " second " << second.window << " list " << list;
   EXPECT_TRUE(WindowOf("Window List", first.pid).empty());
 
   ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", first.window}).finished);

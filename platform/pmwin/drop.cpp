@@ -1,0 +1,26 @@
+// Presentation parameters dropped on windows: by a palette of this program, or by one of another
+// program of the session, whose drop arrives here through the driver. Either way the window under
+// the point takes the parameter as WinSetPresParam would set it.
+#include "pmwin/win.h"
+
+namespace pm::win {
+
+bool ApplyDroppedPresParam(POINTL at, ULONG id, const std::string& value) {
+  HWND target = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
+  if (!target || target == HWND_DESKTOP) return false;
+  std::string bytes = value;
+  return WinSetPresParam(target, id, static_cast<ULONG>(bytes.size()), bytes.data());
+}
+
+bool DropPresParam(POINTL at, ULONG id, const std::string& value) {
+  display::Driver* driver = display::Current();
+  switch (driver ? driver->DropSiteAt(at) : display::DropSite::Own) {
+    case display::DropSite::Own: return ApplyDroppedPresParam(at, id, value);
+    case display::DropSite::Other: return driver->DropOnOther(at, id, value);
+    case display::DropSite::Nothing: return false;
+  }
+  return false;
+}
+
+
+}  // namespace pm::win
