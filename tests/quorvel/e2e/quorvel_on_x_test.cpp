@@ -565,3 +565,94 @@ TEST_F(QuorvelOnX, F1OpensHelpWhereLinksBackAndTheIndexSearchWork) {
   EXPECT_TRUE(xtest::Eventually([&] { return OtherWindows(app).empty(); })) << "the help window stayed";
   EXPECT_EQ(waitpid(app.pid, nullptr, WNOHANG), 0) << "the calculator ended with its help";
 }
+
+namespace {
+
+// Where a palette's samples lie from its window's top-left corner: the colour palette's swatches in
+// rows of eight from (24, 44), 32 px apart; the font palette's samples in rows of three.
+constexpr int kBlueSwatchX = 24 + 5 * 32, kBlueSwatchY = 44;
+constexpr int kLargeFontX = 313, kLargeFontY = 182;  // "18.Helv"
+constexpr uint32_t kBlue = 0x0000FF;
+
+class PalettesOnX : public QuorvelOnX {
+ protected:
+  // Opens a palette from the system menu by the command's mnemonic and waits for its window.
+  std::string OpenPalette(const Instance& app, const std::string& key, const std::string& title) {
+    size_t open = OtherWindows(app).size();  // an open palette counts
+    EXPECT_TRUE(Click(app.window, kBorder + kTitleBar / 2, kBorder + kTitleBar / 2));
+    EXPECT_TRUE(xtest::Eventually([&] { return OtherWindows(app).size() == open + 1; }))
+        << "the system menu did not open";
+    EXPECT_TRUE(Keys({key}));
+    std::string palette;
+    EXPECT_TRUE(xtest::Eventually([&] { return !(palette = WindowOf(title, app.pid)).empty(); }))
+        << "no window titled \"" << title << "\"";
+    return palette;
+  }
+
+  // Presses on (x, y) of `from`, moves in steps to (toX, toY) of `to` and lets go there.
+  void Drag(const std::string& from, int x, int y, const std::string& to, int toX, int toY) {
+    ASSERT_TRUE(Tool({"xdotool", "mousemove", "--window", from, std::to_string(x), std::to_string(y),
+                      "mousedown", "1"})
+                    .finished);
+    for (int step = 1; step <= 4; ++step) {
+      ASSERT_TRUE(Tool({"xdotool", "mousemove", "--window", from, std::to_string(x + 3 * step),
+                        std::to_string(y + 3 * step)})
+                      .finished);
+    }
+    ASSERT_TRUE(
+        Tool({"xdotool", "mousemove", "--window", to, std::to_string(toX), std::to_string(toY)}).finished);
+    ASSERT_TRUE(Tool({"xdotool", "mouseup", "1"}).finished);
+  }
+
+  // The client's margin left of the input field, below the title bar.
+  static uint32_t MarginColour(const Shot& shot) { return shot.At(kBorder + 2, kBorder + kTitleBar + 2); }
+
+  int HeightOf(const std::string& window) {
+    for (const std::string& line : Lines(Tool({"xdotool", "getwindowgeometry", "--shell", window}).out)) {
+      int height;
+      if (sscanf(line.c_str(), "HEIGHT=%d", &height) == 1) return height;
+    }
+    return 0;
+  }
+};
+
+// A colour dragged from the colour palette onto the client's margin colours it, comes back with the
+// next start, and "Restore defaults" takes it away; a font dragged onto the input field makes the
+// field, and with it the frame, taller.
+TEST_F(PalettesOnX, DroppedColourAndFontTakeEffectAndTheColourIsKept) {
+  std::string profile = NewProfile();
+  Instance app = StartFocused(profile);
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_EQ(MarginColour(ShotOf(app.window)), kClientRed);
+
+  std::string colours = OpenPalette(app, "l", "Color Palette");
+  ASSERT_FALSE(colours.empty());
+  Drag(colours, kBlueSwatchX, kBlueSwatchY, app.window, kBorder + 2, kBorder + kTitleBar + 2);
+  EXPECT_TRUE(xtest::Eventually([&] { return MarginColour(ShotOf(app.window)) == kBlue; }))
+      << "the margin did not take the colour";
+
+  int before = HeightOf(app.window);
+  std::string fonts = OpenPalette(app, "f", "Font Palette");
+  ASSERT_FALSE(fonts.empty());
+  Drag(fonts, kLargeFontX, kLargeFontY, app.window, kBorder + kMargin + kButton + 30,
+       kBorder + kTitleBar + kMargin + 6);
+  EXPECT_TRUE(xtest::Eventually([&] { return HeightOf(app.window) > before; }))
+      << "the frame did not grow with the field's font (" << before << " px high)";
+
+  ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", app.window}).finished);
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  ExpectCleanEnd(app.pid);
+  if (HasFatalFailure()) return;
+
+  Instance again = StartQuorvel("Quorvel", profile);  // blue: not the client that StartFocused looks for
+  ASSERT_FALSE(again.window.empty());
+  EXPECT_TRUE(xtest::Eventually([&] { return MarginColour(ShotOf(again.window)) == kBlue; }))
+      << "the colour did not come back with the next start";
+  ASSERT_TRUE(Click(again.window, kBorder + kTitleBar / 2, kBorder + kTitleBar / 2));
+  ASSERT_FALSE(WaitForOneOtherWindow(again).empty());
+  ASSERT_TRUE(Keys({"r"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return MarginColour(ShotOf(again.window)) == kClientRed; }))
+      << "\"Restore defaults\" left the colour";
+}
+
+}  // namespace
