@@ -170,6 +170,7 @@ class X11Driver final : public Driver {
   ::Window PlatformWindowAt(POINTL at, HWND* hwnd);
   ::Window PlatformWindowOf(HWND hwnd);
   bool OnSessionMessage(const XClientMessageEvent& ev);
+  void SendSessionMessage(::Window target, Atom type);
 
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);

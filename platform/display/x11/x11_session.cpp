@@ -106,16 +106,21 @@ bool X11Driver::DropOnOther(POINTL at, ULONG presParam, const std::string& value
   payload += value;
   XChangeProperty(display_, target, atoms_.pmDrop, atoms_.pmDrop, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(payload.data()), static_cast<int>(payload.size()));
+  SendSessionMessage(target, atoms_.pmDrop);
+  return true;
+}
+
+// The message carries the time of the user's action here, so that a window manager lets the owner
+// take the focus for it. No event mask: it goes to the program that made the window.
+void X11Driver::SendSessionMessage(::Window target, Atom type) {
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = target;
-  ev.xclient.message_type = atoms_.pmDrop;
+  ev.xclient.message_type = type;
   ev.xclient.format = 32;
   ev.xclient.data.l[0] = static_cast<long>(lastTime_);
-  // No event mask: the message goes to the program that made the window.
   XSendEvent(display_, target, False, NoEventMask, &ev);
   XFlush(display_);
-  return true;
 }
 
 bool X11Driver::ActivateOther(HWND window) {
@@ -123,15 +128,7 @@ bool X11Driver::ActivateOther(HWND window) {
   if (lost_ || Find(window)) return false;
   ::Window target = PlatformWindowOf(window);
   if (!target) return false;
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = target;
-  ev.xclient.message_type = atoms_.pmActivate;
-  ev.xclient.format = 32;
-  // The time of the user's action here, so that a window manager lets the owner take the focus.
-  ev.xclient.data.l[0] = static_cast<long>(lastTime_);
-  XSendEvent(display_, target, False, NoEventMask, &ev);
-  XFlush(display_);
+  SendSessionMessage(target, atoms_.pmActivate);
   return true;
 }
 
