@@ -629,8 +629,11 @@ void X11Driver::PutDirty(Surface& s) {
 void X11Driver::Flush() {
   Locked lock(this);
   if (lost_) return;
+  bool shown = false;
   for (auto& [hwnd, s] : surfaces_) {
-    if (!s.dirty.empty()) PutDirty(s);
+    if (s.dirty.empty()) continue;
+    PutDirty(s);
+    shown = true;
   }
   if (pendingSystemPointer_) {
     ::Cursor& cached = systemCursors_[pendingSystemPointer_];
@@ -639,11 +642,12 @@ void X11Driver::Flush() {
     UsePointer(cached, false);
   }
   XFlush(display_);
+  if (shown) StartInputMethod();
 }
 
-// Opening the input method reads the locale's whole Compose table into the heap: several hundred
-// kilobytes that stay, and longer than the rest of the driver's start. A program that is never typed
-// into does without it; the first key opens it, before the input method sees that key.
+// Opening the input method reads the locale's whole Compose table, which takes longer than the rest
+// of the driver's start: it waits until the windows' first pictures have gone out, or until a key
+// needs it.
 void X11Driver::StartInputMethod() {
   if (inputMethodStarted_) return;
   inputMethodStarted_ = true;
