@@ -5,6 +5,7 @@
 // forwards to the function of the library loaded. The profile makes every call under its lock, and
 // only between loading the library and unloading it.
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -108,6 +109,9 @@ void UnloadSqlite() {
   library.sqlite3_shutdown();
   dlclose(library.handle);
   library = Library{};
+  // The heap keeps the pages that SQLite's allocations freed, inside it as well as at its end, and
+  // they count as the program's for as long as it runs: they go back to the system now.
+  malloc_trim(0);
 }
 
 }  // namespace pm::shl
