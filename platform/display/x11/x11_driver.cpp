@@ -487,6 +487,7 @@ void X11Driver::MinimizeSurface(HWND window, bool minimize) {
   Surface* s = Find(window);
   if (!s || s->minimized == minimize) return;
   s->minimized = minimize;
+  s->stateAsked = s->visible && WindowManagerRuns();
   s->mapWhenPainted = false;
   if (!minimize && memcmp(&s->rect, &s->serverRect, sizeof s->rect) != 0) PlaceOnServer(*s);
   if (!s->visible) return;

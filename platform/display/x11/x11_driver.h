@@ -100,6 +100,9 @@ class X11Driver final : public Driver {
     SIZEL minSize{1, 1}, maxSize{0, 0};  // what the window manager may size it to (0: no limit)
     bool visible = false;
     bool minimized = false;
+    // Minimised or restored here and not yet seen so in the window manager's WM_STATE: until it is,
+    // a WM_STATE read is the manager's older state, not a change of its own.
+    bool stateAsked = false;
     bool mapped = false;  // as the server last told
     // Shown and waiting for its image: mapped when the window layer presents it, so that the screen
     // never shows the window before it is painted.

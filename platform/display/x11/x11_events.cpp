@@ -347,7 +347,12 @@ void X11Driver::OnProperty(const XPropertyEvent& ev) {
   // The window manager iconified or restored the window on its own (a task bar, another program's
   // request): the window layer hears of it, and the surface already is what it will be told.
   bool iconic = state == IconicState;
-  if ((state != IconicState && state != NormalState) || iconic == s->minimized) return;
+  if (state != IconicState && state != NormalState) return;
+  if (s->stateAsked) {
+    s->stateAsked = iconic != s->minimized;
+    return;
+  }
+  if (iconic == s->minimized) return;
   s->minimized = iconic;
   InputEvent e;
   e.type = iconic ? InputEvent::Type::Minimized : InputEvent::Type::Restored;
