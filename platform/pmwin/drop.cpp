@@ -5,6 +5,24 @@
 
 namespace pm::win {
 
+namespace {
+
+// Font names as presentation parameters spell them are short; a longer one is no font.
+constexpr size_t kMaxFontName = 256;
+
+}  // namespace
+
+bool IsDroppable(ULONG id, const std::string& value) {
+  switch (id) {
+    case PP_FONTNAMESIZE:
+      return value.size() >= 2 && value.size() <= kMaxFontName && value.back() == '\0' &&
+             value.find('\0') == value.size() - 1;
+    case PP_BACKGROUNDCOLOR:
+    case PP_FOREGROUNDCOLOR: return value.size() == sizeof(ULONG);
+    default: return false;
+  }
+}
+
 bool ApplyDroppedPresParam(POINTL at, ULONG id, const std::string& value) {
   HWND target = WinWindowFromPoint(HWND_DESKTOP, &at, TRUE);
   if (!target || target == HWND_DESKTOP) return false;

@@ -240,7 +240,9 @@ void PumpDriverInput() {
       case InputEvent::Type::Activate:
         if (WinIsWindow(NULLHANDLE, e.window)) SwitchToWindow(e.window);
         break;
-      case InputEvent::Type::Drop: ApplyDroppedPresParam(e.position, e.presParam, e.value); break;
+      case InputEvent::Type::Drop:
+        if (IsDroppable(e.presParam, e.value)) ApplyDroppedPresParam(e.position, e.presParam, e.value);
+        break;
     }
   }
 }

@@ -230,6 +230,9 @@ void AnnounceSizeLimits(HWND hwnd);
 bool DropPresParam(POINTL at, ULONG id, const std::string& value);
 // The same for a point known to be over this program's windows.
 bool ApplyDroppedPresParam(POINTL at, ULONG id, const std::string& value);
+// What another program may drop here, as the palettes drop it: a font name with its terminating
+// zero, or a colour of four bytes. Anything else that arrives from the display is not applied.
+bool IsDroppable(ULONG id, const std::string& value);
 
 // The end of the session: termination signals and the loss of the display close the main windows
 // (top-level frames without an owner) as the window list's Close does, or end the loops that own

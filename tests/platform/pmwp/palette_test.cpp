@@ -211,4 +211,30 @@ TEST_F(PaletteTest, ADropFromAnotherProgramLandsOnTheWindowThisProgramFindsThere
   EXPECT_EQ(OwnFont(top), "");
 }
 
+// Another program can send anything: only a terminated font name or a four-byte colour is taken.
+TEST_F(PaletteTest, ADropFromAnotherProgramThatNoPaletteMakesChangesNothing) {
+  HWND top = TopLevel(20, 20, 300, 200);
+  HWND target = Child(top, 7, 50, 50, 100, 60);
+  Spy::Get().records.clear();
+  struct Sent {
+    ULONG id;
+    std::string value;
+  };
+  const Sent cases[] = {
+      {PP_FONTNAMESIZE, "14.Courier"},                      // no terminating zero
+      {PP_FONTNAMESIZE, std::string("8.Helv\0x", 8)},      // more after it
+      {PP_FONTNAMESIZE, std::string(300, 'a') + '\0'},     // longer than any font name
+      {PP_BACKGROUNDCOLOR, std::string("\x01\x02\x03", 3)},  // not a colour
+      {PP_FOREGROUNDCOLOR, std::string(8, '\x7f')},
+      {PP_BORDERCOLOR, std::string(4, '\0')},             // no palette drops it
+  };
+  for (const Sent& sent : cases) {
+    PmTestOtherProgramDrops(80, 80, sent.id, static_cast<ULONG>(sent.value.size()),
+                            const_cast<char*>(sent.value.data()));
+  }
+  PmTestPumpMessages();
+  EXPECT_EQ(Spy::Get().Count(target, WM_PRESPARAMCHANGED), 0u);
+  EXPECT_EQ(OwnFont(target), "");
+}
+
 }  // namespace
