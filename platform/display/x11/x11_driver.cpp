@@ -389,22 +389,28 @@ void X11Driver::SetSurfaceSizeLimits(HWND window, SIZEL minimum, SIZEL maximum) 
   XFlush(display_);
 }
 
-bool X11Driver::WindowManagerSupports(Atom hint) {
-  Atom type = None;
+std::vector<long> X11Driver::LongProperty(::Window xid, Atom property, Atom type, long most) {
+  Atom actualType = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display_, root_, atoms_.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
+  std::vector<long> values;
+  if (XGetWindowProperty(display_, xid, property, 0, most, False, type, &actualType, &format, &count, &after,
+                         &data) == Success &&
       data) {
-    if (type == XA_ATOM && format == 32) {
-      const Atom* atoms = reinterpret_cast<const Atom*>(data);
-      found = std::find(atoms, atoms + count, hint) != atoms + count;
+    // Xlib hands 32-bit items over as longs.
+    if (actualType == type && format == 32) {
+      const long* items = reinterpret_cast<const long*>(data);
+      values.assign(items, items + count);
     }
     XFree(data);
   }
-  return found;
+  return values;
+}
+
+bool X11Driver::WindowManagerSupports(Atom hint) {
+  std::vector<long> atoms = LongProperty(root_, atoms_.netSupported, XA_ATOM, 4096);
+  return std::find(atoms.begin(), atoms.end(), static_cast<long>(hint)) != atoms.end();
 }
 
 bool X11Driver::BeginSurfaceTrack(HWND window, ULONG edges, POINTL anchor) {

@@ -137,6 +137,8 @@ class X11Driver final : public Driver {
   void Unmap(Surface& s);
   bool WindowManagerRuns();
   bool WindowManagerSupports(Atom hint);
+  // The values of a 32-bit property of `type` (at most `most` of them); empty when it has none.
+  std::vector<long> LongProperty(::Window xid, Atom property, Atom type, long most);
   void ApplyFocusWanted(Surface& s);
   void PutDirty(Surface& s);
   void StartInputMethod();

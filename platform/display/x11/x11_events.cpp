@@ -333,17 +333,8 @@ void X11Driver::OnProperty(const XPropertyEvent& ev) {
   if (ev.atom != atoms_.wmState) return;
   Surface* s = FindX(ev.window);
   if (!s || !s->visible || ev.state != PropertyNewValue) return;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  long state = WithdrawnState;
-  if (XGetWindowProperty(display_, s->xid, atoms_.wmState, 0, 2, False, atoms_.wmState, &type, &format, &count,
-                         &after, &data) == Success &&
-      data) {
-    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
-    XFree(data);
-  }
+  std::vector<long> wmState = LongProperty(s->xid, atoms_.wmState, atoms_.wmState, 2);
+  long state = wmState.empty() ? WithdrawnState : wmState[0];
   // The window manager iconified or restored the window on its own (a task bar, another program's
   // request): the window layer hears of it, and the surface already is what it will be told.
   bool iconic = state == IconicState;

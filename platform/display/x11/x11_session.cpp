@@ -30,18 +30,8 @@ void X11Driver::MarkPlatformWindow(const Surface& s) {
 }
 
 HWND X11Driver::PlatformHandleOf(::Window xid) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  HWND hwnd = NULLHANDLE;
-  if (XGetWindowProperty(display_, xid, atoms_.pmWindow, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) == Success &&
-      data) {
-    if (type == XA_CARDINAL && format == 32 && count == 1) hwnd = static_cast<HWND>(*reinterpret_cast<long*>(data));
-    XFree(data);
-  }
-  return hwnd;
+  std::vector<long> handle = LongProperty(xid, atoms_.pmWindow, XA_CARDINAL, 1);
+  return handle.size() == 1 ? static_cast<HWND>(handle[0]) : NULLHANDLE;
 }
 
 // The topmost platform window at a desktop point: the deepest window there that carries a handle.

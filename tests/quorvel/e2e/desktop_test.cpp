@@ -8,32 +8,11 @@ namespace {
 
 using namespace e2e;
 
-struct Geometry {
-  int x = -1, y = -1, width = 0, height = 0;
-  bool operator==(const Geometry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Geometry& g) {
-  return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-}
-
 class QuorvelOnDesktop : public QuorvelOnX, public testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     QuorvelOnX::SetUp();
     if (GetParam()) ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
-  }
-
-  // Where the window is on the screen, as xdotool reads it.
-  Geometry GeometryOf(const std::string& window) {
-    Geometry g;
-    for (const std::string& line : Lines(Tool({"xdotool", "getwindowgeometry", "--shell", window}).out)) {
-      if (sscanf(line.c_str(), "X=%d", &g.x) == 1 || sscanf(line.c_str(), "Y=%d", &g.y) == 1 ||
-          sscanf(line.c_str(), "WIDTH=%d", &g.width) == 1 || sscanf(line.c_str(), "HEIGHT=%d", &g.height) == 1) {
-        continue;
-      }
-    }
-    return g;
   }
 
   // Presses button 1 at (x, y) of the window, moves the pointer by (dx, dy) in steps and lets go.

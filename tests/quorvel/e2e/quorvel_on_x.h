@@ -55,6 +55,16 @@ inline std::string TitlePattern(const std::string& title) {
   return pattern + "$";
 }
 
+// A window's place and size on the screen, as xdotool reads it.
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+  bool operator==(const Geometry&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Geometry& g) {
+  return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
 inline bool ExitedWith(const Result& r, int code) {
   return r.finished && WIFEXITED(r.status) && WEXITSTATUS(r.status) == code;
 }
@@ -199,6 +209,17 @@ class QuorvelOnX : public xtest::XvfbTest {
   void CopyElsewhere(const std::string& text) {
     ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, text, true).finished);
     ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == text; }));
+  }
+
+  Geometry GeometryOf(const std::string& window) {
+    Geometry g;
+    for (const std::string& line : Lines(Tool({"xdotool", "getwindowgeometry", "--shell", window}).out)) {
+      if (sscanf(line.c_str(), "X=%d", &g.x) == 1 || sscanf(line.c_str(), "Y=%d", &g.y) == 1 ||
+          sscanf(line.c_str(), "WIDTH=%d", &g.width) == 1 || sscanf(line.c_str(), "HEIGHT=%d", &g.height) == 1) {
+        continue;
+      }
+    }
+    return g;
   }
 
   // The window as the screen shows it.

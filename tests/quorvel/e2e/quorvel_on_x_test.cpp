@@ -606,14 +606,6 @@ class PalettesOnX : public QuorvelOnX {
 
   // The client's margin left of the input field, below the title bar.
   static uint32_t MarginColour(const Shot& shot) { return shot.At(kBorder + 2, kBorder + kTitleBar + 2); }
-
-  int HeightOf(const std::string& window) {
-    for (const std::string& line : Lines(Tool({"xdotool", "getwindowgeometry", "--shell", window}).out)) {
-      int height;
-      if (sscanf(line.c_str(), "HEIGHT=%d", &height) == 1) return height;
-    }
-    return 0;
-  }
 };
 
 // A colour dragged from the colour palette onto the client's margin colours it, comes back with the
@@ -631,12 +623,12 @@ TEST_F(PalettesOnX, DroppedColourAndFontTakeEffectAndTheColourIsKept) {
   EXPECT_TRUE(xtest::Eventually([&] { return MarginColour(ShotOf(app.window)) == kBlue; }))
       << "the margin did not take the colour";
 
-  int before = HeightOf(app.window);
+  int before = GeometryOf(app.window).height;
   std::string fonts = OpenPalette(app, "f", "Font Palette");
   ASSERT_FALSE(fonts.empty());
   Drag(fonts, kLargeFontX, kLargeFontY, app.window, kBorder + kMargin + kButton + 30,
        kBorder + kTitleBar + kMargin + 6);
-  EXPECT_TRUE(xtest::Eventually([&] { return HeightOf(app.window) > before; }))
+  EXPECT_TRUE(xtest::Eventually([&] { return GeometryOf(app.window).height > before; }))
       << "the frame did not grow with the field's font (" << before << " px high)";
 
   ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", app.window}).finished);
