@@ -643,11 +643,8 @@ void X11Driver::PutDirty(Surface& s) {
 void X11Driver::Flush() {
   Locked lock(this);
   if (lost_) return;
-  bool shown = false;
   for (auto& [hwnd, s] : surfaces_) {
-    if (s.dirty.empty()) continue;
-    PutDirty(s);
-    shown = true;
+    if (!s.dirty.empty()) PutDirty(s);
   }
   if (pendingSystemPointer_) {
     ::Cursor& cached = systemCursors_[pendingSystemPointer_];
@@ -656,12 +653,12 @@ void X11Driver::Flush() {
     UsePointer(cached, false);
   }
   XFlush(display_);
-  if (shown) StartInputMethod();
 }
 
-// Opening the input method reads the locale's whole Compose table, which takes longer than the rest
-// of the driver's start: it waits until the windows' first pictures have gone out, or until a key
-// needs it.
+// Opening the input method reads the locale's whole Compose table: several hundred kilobytes and
+// longer than the rest of the driver's start. Plain keys type without it, so it opens at the first
+// key that needs it (a dead key, Compose, a character that only it can name) and keeps the program
+// that is never given such a key small.
 void X11Driver::StartInputMethod() {
   if (inputMethodStarted_) return;
   inputMethodStarted_ = true;

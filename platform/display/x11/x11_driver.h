@@ -148,6 +148,7 @@ class X11Driver final : public Driver {
   static void OnConnectionLost(Display* display, void* driver);
   void ReadEvents();
   void Dispatch(XEvent& ev);
+  bool KeyNeedsInputMethod(XKeyEvent& ev);
   void OnKey(XKeyEvent& ev);
   void OnButton(const XButtonEvent& ev);
   void OnMotion(const XMotionEvent& ev);

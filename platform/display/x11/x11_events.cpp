@@ -108,7 +108,8 @@ void X11Driver::Dispatch(XEvent& ev) {
   // is not for it: its press holds the keyboard until the window layer has seen it.
   bool key = ev.type == KeyPress || ev.type == KeyRelease;
   bool globalKey = key && ev.xkey.window == root_;
-  if (key && !globalKey) StartInputMethod();
+  if (ev.type == KeyPress && !globalKey && !inputMethodStarted_ && KeyNeedsInputMethod(ev.xkey))
+    StartInputMethod();
   if (!globalKey && XFilterEvent(&ev, None)) return;
   switch (ev.type) {
     case KeyPress:
@@ -132,6 +133,13 @@ void X11Driver::Dispatch(XEvent& ev) {
         OnSelectionOwnerChanged();
       break;
   }
+}
+
+bool X11Driver::KeyNeedsInputMethod(XKeyEvent& ev) {
+  KeySym keysym = NoSymbol;
+  char text[16];
+  XLookupString(&ev, text, sizeof text, &keysym, nullptr);
+  return x11::KeysymNeedsInputMethod(keysym);
 }
 
 void X11Driver::OnKey(XKeyEvent& ev) {

@@ -4,6 +4,7 @@
 #include "common/utf8.h"
 #include "display/keymap.h"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 namespace pm::display::x11 {
@@ -153,6 +154,15 @@ KeyMessage TranslateKey(const KeyFacts& key) {
 ULONG FirstCodePoint(const char* text, int length) {
   if (!text || length <= 0) return 0;
   return utf8::DecodeFirst(std::string_view(text, static_cast<size_t>(length))).code;
+}
+
+bool KeysymNeedsInputMethod(KeySym keysym) {
+  if (keysym == NoSymbol) return false;
+  if (keysym == XK_Multi_key || (keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay)) return true;
+  if (IsModifierKey(keysym) || IsFunctionKey(keysym) || IsMiscFunctionKey(keysym) || IsCursorKey(keysym) ||
+      IsPFKey(keysym) || IsKeypadKey(keysym))
+    return false;
+  return VirtualKeyOfKeysym(keysym) == 0 && CharacterOfKeysym(keysym) == 0;
 }
 
 }  // namespace pm::display::x11

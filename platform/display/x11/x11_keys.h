@@ -18,6 +18,11 @@ KeySym KeysymOfKey(ULONG virtualKey, ULONG character);
 // 0 for other keysyms.
 ULONG CharacterOfKeysym(KeySym keysym);
 
+// Whether a pressed keysym needs the input method: a dead key or Compose, which start a sequence,
+// or a key that types a character the keysym alone does not name (a legacy keysym such as the euro
+// sign or a Greek letter). Keys with a virtual key, modifiers and Latin-1 or Unicode keysyms do not.
+bool KeysymNeedsInputMethod(KeySym keysym);
+
 struct KeyFacts {
   KeySym keysym = NoSymbol;  // with the shift state applied
   ULONG character = 0;       // what the layout types for it without Ctrl, 0 for nothing

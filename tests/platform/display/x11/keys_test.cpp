@@ -107,6 +107,27 @@ TEST(X11Keys, KeysymsTypeTheirCharactersWithoutAnInputMethod) {
   EXPECT_EQ(CharacterOfKeysym(XK_Return), 0u);
 }
 
+// The input method opens only for a key that needs it: a sequence's first key, or a character that
+// only it can name.
+TEST(X11Keys, OnlySequenceKeysAndUnnamedCharactersNeedTheInputMethod) {
+  struct Case {
+    KeySym keysym;
+    bool needs;
+  } cases[] = {
+      {XK_dead_acute, true},       {XK_dead_circumflex, true}, {XK_dead_greek, true},
+      {XK_Multi_key, true},        {XK_EuroSign, true},        {XK_Greek_alpha, true},
+      {XK_Cyrillic_a, true},       {'a', false},               {XK_udiaeresis, false},
+      {0x010020AC, false},         {XK_KP_5, false},           {XK_KP_Home, false},
+      {XK_Return, false},          {XK_F5, false},             {XK_F20, false},
+      {XK_Shift_L, false},         {XK_ISO_Level3_Shift, false}, {XK_ISO_Next_Group, false},
+      {XK_Super_L, false},         {XK_Menu, false},           {NoSymbol, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keysym);
+    EXPECT_EQ(pm::display::x11::KeysymNeedsInputMethod(c.keysym), c.needs);
+  }
+}
+
 TEST(X11Keys, TheFirstCharacterOfUtf8Text) {
   using pm::display::x11::FirstCodePoint;
   EXPECT_EQ(FirstCodePoint("a", 1), static_cast<ULONG>('a'));
