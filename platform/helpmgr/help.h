@@ -51,7 +51,10 @@ std::optional<std::string> FindLibraryFile(const std::string& name);
 struct Instance {
   std::string title;
   std::string libraryName;
-  std::unique_ptr<Library> library;  // null when it could not be loaded
+  // The library file, found and checked when the instance is made; its contents are read again at the
+  // first request, so that a program whose help is never asked for does not hold them.
+  std::string libraryFile;
+  std::unique_ptr<Library> library;  // null until then, and when it could not be loaded
   HelpTables tables;
   bool showPanelIds = false;
   HWND active = NULLHANDLE;  // set by HM_SET_ACTIVE_WINDOW
@@ -59,6 +62,8 @@ struct Instance {
 };
 
 Instance* InstanceOf(HWND hwndHelp);  // null unless hwndHelp is a live help instance
+// The instance's library, read at the first call; null when it could not be.
+const Library* LibraryOf(Instance& inst);
 // The window that answers for the application: the active window, else the client of the first
 // frame tied to the instance (or that frame).
 HWND ApplicationWindow(HWND hwndHelp);

@@ -2,9 +2,11 @@
 // length and its bytes; the reader checks every count against the bytes that are left.
 #include "helpmgr/helpfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace pm::help {
 namespace {
@@ -96,6 +98,19 @@ bool ReadBlock(Reader& r, Block* b) {
   return true;
 }
 
+// The whole file, read with the system's calls: a stream would set up the C++ locale machinery for
+// a few kilobytes of bytes.
+bool ReadWhole(int fd, std::string* bytes) {
+  char chunk[16384];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    bytes->append(chunk, static_cast<size_t>(n));
+  }
+}
+
 bool ReadPanel(Reader& r, Panel* p) {
   uint32_t blocks;
   if (!r.U32(&p->id) || !r.Text(&p->name) || !r.Text(&p->title) || !r.U8(&p->depth) ||
@@ -165,13 +180,15 @@ std::optional<Library> ReadLibrary(std::string_view bytes) {
 }
 
 std::optional<Library> LoadLibraryFile(const std::string& path, LoadError* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *error = LoadError::Open;
     return std::nullopt;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::string bytes;
+  bool whole = ReadWhole(fd, &bytes);
+  close(fd);
+  if (!whole) {
     *error = LoadError::Read;
     return std::nullopt;
   }

@@ -58,14 +58,16 @@ HWND FirstTiedFrame(HWND instance) {
 Result DisplayHelp(HWND hwnd, Instance& inst, MPARAM mp1, MPARAM mp2) {
   if (LONGFROMMP(mp2) == HM_PANELNAME) {
     const char* name = static_cast<const char*>(mp1);
-    const Panel* panel = inst.library && name ? inst.library->FindByName(name) : nullptr;
+    const Library* library = LibraryOf(inst);
+    const Panel* panel = library && name ? library->FindByName(name) : nullptr;
     if (!panel) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
-    return MRFROMLONG(ShowPanel(hwnd, *inst.library, panel->id));
+    return MRFROMLONG(ShowPanel(hwnd, *library, panel->id));
   }
   USHORT id = SHORT1FROMMP(mp1);
   if (id == 0) return MRFROMLONG(ShowPanel(hwnd, UsingHelpLibrary(), UsingHelpLibrary().panels.front().id));
-  if (!inst.library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
-  return MRFROMLONG(ShowPanel(hwnd, *inst.library, id));
+  const Library* library = LibraryOf(inst);
+  if (!library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
+  return MRFROMLONG(ShowPanel(hwnd, *library, id));
 }
 
 // The keys panel is the active window's to name.
@@ -73,16 +75,18 @@ Result KeysHelp(HWND hwnd, Instance& inst) {
   HWND app = ApplicationWindow(hwnd);
   ULONG panel = app ? LONGFROMMR(WinSendMsg(app, HM_QUERY_KEYS_HELP, MPVOID, MPVOID)) : 0;
   if (!panel || !InstanceOf(hwnd)) return MRFROMLONG(HMERR_NO_KEYS_PANEL);
-  if (!inst.library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
-  return MRFROMLONG(ShowPanel(hwnd, *inst.library, panel));
+  const Library* library = LibraryOf(inst);
+  if (!library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
+  return MRFROMLONG(ShowPanel(hwnd, *library, panel));
 }
 
 Result ExtendedHelp(HWND hwnd, Instance& inst) {
   HWND app = ApplicationWindow(hwnd);
   const ResHelpItem* entry = app ? inst.tables.EntryFor(WinQueryWindowUShort(app, QWS_ID)) : nullptr;
   if (!entry) return MRFROMLONG(HMERR_HELPITEM_NOT_FOUND);
-  if (!inst.library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
-  return MRFROMLONG(ShowPanel(hwnd, *inst.library, entry->extendedHelpPanel));
+  const Library* library = LibraryOf(inst);
+  if (!library) return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
+  return MRFROMLONG(ShowPanel(hwnd, *library, entry->extendedHelpPanel));
 }
 
 Result SetActiveWindow(Instance& inst, HWND active) {
@@ -143,13 +147,14 @@ std::optional<HelpTables> TablesOf(const HELPINIT& init, const void* caller) {
   return LoadHelpTables(win::ResourcesOf(module), static_cast<ULONG>(raw & 0xFFFF));
 }
 
-ULONG LoadLibraryInto(Instance& inst) {
+// The library is read whole once, so that a missing or damaged file is reported at once; what was
+// read is let go until the first request needs it.
+ULONG CheckLibrary(Instance& inst) {
   std::optional<std::string> path = FindLibraryFile(inst.libraryName);
   if (!path) return HMERR_OPEN_LIB_FILE;
   LoadError error = LoadError::None;
-  std::optional<Library> library = LoadLibraryFile(*path, &error);
-  if (!library) return error == LoadError::Invalid ? HMERR_INVALID_LIB_FILE : HMERR_READ_LIB_FILE;
-  inst.library = std::make_unique<Library>(std::move(*library));
+  if (!LoadLibraryFile(*path, &error)) return error == LoadError::Invalid ? HMERR_INVALID_LIB_FILE : HMERR_READ_LIB_FILE;
+  inst.libraryFile = std::move(*path);
   return 0;
 }
 
@@ -161,6 +166,18 @@ Instance* InstanceOf(HWND hwndHelp) {
   WinQueryClassName(hwndHelp, sizeof cls, cls);
   if (std::string(cls) != kInstanceClass) return nullptr;
   return win::StateOf<Instance>(hwndHelp);
+}
+
+const Library* LibraryOf(Instance& inst) {
+  if (!inst.library && !inst.libraryFile.empty()) {
+    LoadError error = LoadError::None;
+    if (std::optional<Library> library = LoadLibraryFile(inst.libraryFile, &error)) {
+      inst.library = std::make_unique<Library>(std::move(*library));
+    }
+    // Changed or removed since it was checked: this instance goes without, as with a bad file.
+    inst.libraryFile.clear();
+  }
+  return inst.library.get();
 }
 
 HWND ApplicationWindow(HWND hwndHelp) {
@@ -191,7 +208,7 @@ HWND WinCreateHelpInstance(HAB, PHELPINIT init) {
   inst->libraryName = init->pszHelpLibraryName ? init->pszHelpLibraryName : "";
   inst->showPanelIds = init->fShowPanelId == CMIC_SHOW_PANEL_ID;
   std::optional<HelpTables> tables = TablesOf(*init, caller);
-  init->ulReturnCode = tables ? LoadLibraryInto(*inst) : HMERR_HELPTABLE_UNDEFINE;
+  init->ulReturnCode = tables ? CheckLibrary(*inst) : HMERR_HELPTABLE_UNDEFINE;
   if (tables) inst->tables = std::move(*tables);
   HWND hwnd = WinCreateWindow(HWND_OBJECT, kInstanceClass, nullptr, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
                               nullptr, nullptr);

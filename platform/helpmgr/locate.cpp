@@ -7,7 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 namespace pm::help {
 namespace {
@@ -15,10 +15,11 @@ namespace {
 std::vector<std::string> Split(const char* list) {
   std::vector<std::string> parts;
   if (!list) return parts;
-  std::stringstream in(list);
-  std::string part;
-  while (std::getline(in, part, ':')) {
-    if (!part.empty()) parts.push_back(part);
+  for (std::string_view rest = list; !rest.empty();) {
+    size_t colon = rest.find(':');
+    std::string_view part = rest.substr(0, colon);
+    if (!part.empty()) parts.emplace_back(part);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
   }
   return parts;
 }

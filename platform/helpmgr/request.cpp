@@ -50,8 +50,9 @@ void TellError(HWND app, ULONG error) {
 }
 
 void Show(HWND instance, HWND app, ULONG panel) {
-  const Instance* inst = InstanceOf(instance);
-  ULONG error = inst && inst->library ? ShowPanel(instance, *inst->library, panel) : HMERR_PANEL_NOT_FOUND;
+  Instance* inst = InstanceOf(instance);
+  const Library* library = inst ? LibraryOf(*inst) : nullptr;
+  ULONG error = library ? ShowPanel(instance, *library, panel) : HMERR_PANEL_NOT_FOUND;
   if (error) TellError(app, error);
 }
 

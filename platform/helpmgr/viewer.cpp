@@ -416,11 +416,12 @@ ULONG ShowPanel(HWND hwndHelp, const Library& library, uint32_t panelId) {
 // The index and the contents open on the library's first panel when nothing is on show yet.
 ULONG OpenPane(HWND hwndHelp, bool index) {
   Instance* inst = InstanceOf(hwndHelp);
-  if (!inst || !inst->library || inst->library->panels.empty()) return index ? HMERR_INDEX_NOT_FOUND : HMERR_CONTENT_NOT_FOUND;
+  const Library* library = inst ? LibraryOf(*inst) : nullptr;
+  if (!library || library->panels.empty()) return index ? HMERR_INDEX_NOT_FOUND : HMERR_CONTENT_NOT_FOUND;
   HWND client = ViewerClient(hwndHelp);
   Viewer* v = client ? DataOf(client) : nullptr;
   if (!v) return HMERR_CONTENT_NOT_FOUND;
-  if (!v->history.Current()) Visit(client, *v, *inst->library, inst->library->panels.front().id);
+  if (!v->history.Current()) Visit(client, *v, *library, library->panels.front().id);
   OnCommand(client, *v, index ? kIndexButton : kContentsButton);
   Present(client);
   Focus(client, index ? kSearchField : kList);
