@@ -19,6 +19,7 @@
 
 #include "common/utf8.h"
 #include "pmgpi/font_match.h"
+#include "pmgpi/glyphs.h"
 #include "pmgpi/gpi.h"
 
 static_assert(sizeof(FONTMETRICS) == 228, "FONTMETRICS keeps its published size");
@@ -161,6 +162,7 @@ std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& reques
   }
   auto font = std::make_shared<Font>();
   font->scaled = scaled;
+  if (face.glyphLoadFlags != -1) font->glyphImages = std::make_unique<GlyphImages>(face.glyphLoadFlags);
   if (std::optional<FONTMETRICS> known = CachedMetrics(request, DisplayDpi())) {
     font->metrics = *known;
   } else {
@@ -218,6 +220,7 @@ LONG Font::Width(std::string_view utf8) const {
 void Font::Show(cairo_t* cr, double x, double y, std::string_view utf8) const {
   Glyphs run(scaled, x, y, utf8);
   if (run.count == 0) return;
+  if (glyphImages && glyphImages->Show(cr, scaled, run.glyphs, run.count)) return;
   cairo_set_scaled_font(cr, scaled);
   cairo_show_glyphs(cr, run.glyphs, run.count);
 }

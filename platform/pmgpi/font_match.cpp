@@ -23,6 +23,7 @@
 #include "common/user_dirs.h"
 #include "common/utf8.h"
 #include "pmgpi/face_cache.h"
+#include "pmgpi/glyphs.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PM_GPI_LEAK_CHECKS 1
@@ -110,6 +111,7 @@ std::optional<Face> FaceOf(FcPattern* match, const FontRequest& request) {
   face.bold = weight >= FC_WEIGHT_BOLD || embolden;
   face.italic = slant != FC_SLANT_ROMAN || request.italic;
   face.weightClass = embolden ? 700 : std::max(100, FcWeightToOpenType(weight));
+  face.glyphLoadFlags = GlyphLoadFlags(match);
   face.face = cairo_ft_font_face_create_for_pattern(match);
   if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(face.face);

@@ -33,6 +33,7 @@ struct Face {
   std::string family, fullName;
   bool monospace = false, bold = false, italic = false;
   int weightClass = 400;
+  int glyphLoadFlags = -1;  // how the platform renders its glyphs as cairo would; -1: cairo draws them
 };
 
 // The installed face for a request, or nullopt when none can be made. One caller at a time: the font

@@ -75,9 +75,12 @@ COLOR ImagePixel(cairo_surface_t* image, LONG x, LONG y);
 // ---- Inside the module ----------------------------------------------------------------------------
 
 // A matched, sized font. Immutable once made; shared by every thread.
+class GlyphImages;
+
 struct Font {
   cairo_scaled_font_t* scaled = nullptr;
   FONTMETRICS metrics{};
+  std::unique_ptr<GlyphImages> glyphImages;  // null when cairo draws the font's text itself
 
   ~Font();
   LONG Width(std::string_view utf8) const;
