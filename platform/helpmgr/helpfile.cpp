@@ -3,6 +3,7 @@
 #include "helpmgr/helpfile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,17 +99,22 @@ bool ReadBlock(Reader& r, Block* b) {
   return true;
 }
 
-// The whole file, read with the system's calls: a stream would set up the C++ locale machinery for
-// a few kilobytes of bytes.
+// The whole file, read with the system's calls: a C++ stream would set up the whole locale machinery
+// of the standard library just to read bytes.
 bool ReadWhole(int fd, std::string* bytes) {
-  char chunk[16384];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  bytes->resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    bytes->append(chunk, static_cast<size_t>(n));
+    if (n == 0) break;  // shorter than it was a moment ago: what was read is checked as it is
+    done += static_cast<size_t>(n);
   }
+  bytes->resize(done);
+  return true;
 }
 
 bool ReadPanel(Reader& r, Panel* p) {

@@ -117,6 +117,30 @@ TEST_F(HelpManagerTest, ReportsWhatStoodInTheWayOfAnInstance) {
   EXPECT_EQ(code, ULONG(HMERR_INVALID_LIB_FILE));
 }
 
+// The library is checked when the instance is made and read when help is first asked for: a file
+// damaged or removed in between leaves the instance without it, as a bad file at the start does.
+TEST_F(HelpManagerTest, TheLibraryIsReadAtTheFirstRequest) {
+  auto display = [&] {
+    return LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, MPFROMSHORT(kControlPanel), MPFROMSHORT(HM_RESOURCEID)));
+  };
+  ULONG code = 1;
+  instance_ = Create(&code);
+  ASSERT_EQ(code, 0u);
+  WriteTestLibrary(dir_, GoodLibrary().substr(0, 20));
+  EXPECT_EQ(display(), ULONG(HMERR_PANEL_NOT_FOUND));
+  WriteTestLibrary(dir_, GoodLibrary());
+  EXPECT_EQ(display(), ULONG(HMERR_PANEL_NOT_FOUND)) << "given up on, not read again";
+  WinDestroyHelpInstance(instance_);
+
+  instance_ = Create(&code);
+  ASSERT_EQ(code, 0u);
+  EXPECT_EQ(display(), 0u);
+  unlink((dir_ + "/test.hlp").c_str());
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, MPFROMP(const_cast<char*>("keys")), MPFROMSHORT(HM_PANELNAME))),
+            0u)
+      << "once read, the library stays";
+}
+
 TEST_F(HelpManagerTest, AWindowFindsTheInstanceOfItsFrameThroughParentsAndOwners) {
   MakeWindows();
   HWND owned = WinCreateWindow(HWND_DESKTOP, "Spy", "owned", 0, 0, 0, 10, 10, frame_, HWND_TOP, 0, nullptr, nullptr);
