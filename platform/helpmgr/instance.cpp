@@ -174,7 +174,8 @@ const Library* LibraryOf(Instance& inst) {
     if (std::optional<Library> library = LoadLibraryFile(inst.libraryFile, &error)) {
       inst.library = std::make_unique<Library>(std::move(*library));
     }
-    // Changed or removed since it was checked: this instance goes without, as with a bad file.
+    // Read once: a file damaged or removed since it was checked leaves the instance without its
+    // library, as a bad file at the start does.
     inst.libraryFile.clear();
   }
   return inst.library.get();
