@@ -29,8 +29,8 @@ namespace pm::display {
 namespace {
 
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask | StructureNotifyMask |
-                            PropertyChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | FocusChangeMask |
+                            StructureNotifyMask | PropertyChangeMask;
 
 // The pitch of the bell for WA_WARNING, WA_NOTE and WA_ERROR.
 constexpr int kBellPitch[] = {880, 1320, 330};
@@ -646,7 +646,9 @@ void X11Driver::Flush() {
   for (auto& [hwnd, s] : surfaces_) {
     if (!s.dirty.empty()) PutDirty(s);
   }
-  if (pendingSystemPointer_) {
+  // A system pointer is made once the pointer has come over a window: making the first one loads the
+  // cursor library and looks for the user's cursor theme, which a program used by keyboard never needs.
+  if (pendingSystemPointer_ && pointerArrived_) {
     ::Cursor& cached = systemCursors_[pendingSystemPointer_];
     cached = XCreateFontCursor(display_, CursorShapeOf(pendingSystemPointer_));
     pendingSystemPointer_ = 0;

@@ -232,8 +232,9 @@ class X11Driver final : public Driver {
   bool cursorOwned_ = false;  // cursor_ was made from an image and must be freed
   std::unordered_map<LONG, ::Cursor> systemCursors_;
   // A system pointer asked for and not yet made: making the first one loads the cursor theme, which
-  // waits until the windows' pictures have gone out.
+  // waits until the windows' pictures have gone out and the pointer has been over one of them.
   LONG pendingSystemPointer_ = 0;
+  bool pointerArrived_ = false;
 
   // The clipboard: our text while we own the selection, and what we last learnt of other owners.
   bool ownClipboard_ = false;

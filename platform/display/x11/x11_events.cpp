@@ -117,6 +117,7 @@ void X11Driver::Dispatch(XEvent& ev) {
     case ButtonPress:
     case ButtonRelease: OnButton(ev.xbutton); break;
     case MotionNotify: OnMotion(ev.xmotion); break;
+    case EnterNotify: pointerArrived_ = true; break;
     case FocusIn:
     case FocusOut: OnFocus(ev.xfocus); break;
     case Expose: OnExpose(ev.xexpose); break;
@@ -205,6 +206,7 @@ POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY)
 
 void X11Driver::OnButton(const XButtonEvent& ev) {
   NoteTime(ev.time);
+  pointerArrived_ = true;
   InputEvent e;
   e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
   POINTL wheel = WheelSteps(ev.button);
@@ -229,6 +231,7 @@ void X11Driver::OnButton(const XButtonEvent& ev) {
 
 void X11Driver::OnMotion(const XMotionEvent& ev) {
   NoteTime(ev.time);
+  pointerArrived_ = true;
   InputEvent e;
   e.type = InputEvent::Type::MouseMove;
   e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);
