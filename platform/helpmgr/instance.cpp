@@ -153,7 +153,9 @@ ULONG CheckLibrary(Instance& inst) {
   std::optional<std::string> path = FindLibraryFile(inst.libraryName);
   if (!path) return HMERR_OPEN_LIB_FILE;
   LoadError error = LoadError::None;
-  if (!LoadLibraryFile(*path, &error)) return error == LoadError::Invalid ? HMERR_INVALID_LIB_FILE : HMERR_READ_LIB_FILE;
+  if (!LoadLibraryFile(*path, &error)) {
+    return error == LoadError::Invalid ? HMERR_INVALID_LIB_FILE : HMERR_READ_LIB_FILE;
+  }
   inst.libraryFile = std::move(*path);
   return 0;
 }

@@ -21,8 +21,8 @@ bool Whole(double value) {
 }
 
 template <typename T>
-T PatternValue(FcResult (*get)(const FcPattern*, const char*, int, T*), FcPattern* pattern, const char* object,
-               T fallback) {
+T PatternValue(FcResult (*get)(const FcPattern*, const char*, int, T*), FcPattern* pattern,
+               const char* object, T fallback) {
   T value = fallback;
   return get(pattern, object, 0, &value) == FcResultMatch ? value : fallback;
 }
@@ -91,7 +91,8 @@ const GlyphImages::Image& GlyphImages::Find(cairo_scaled_font_t* scaled, unsigne
   return it->second;
 }
 
-bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs, int count) const {
+bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs,
+                       int count) const {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;

@@ -158,7 +158,8 @@ ULONG FirstCodePoint(const char* text, int length) {
 
 bool KeysymNeedsInputMethod(KeySym keysym) {
   if (keysym == NoSymbol) return false;
-  if (keysym == XK_Multi_key || (keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay)) return true;
+  bool deadKey = keysym >= XK_dead_grave && keysym <= XK_dead_longsolidusoverlay;
+  if (keysym == XK_Multi_key || deadKey) return true;
   if (IsModifierKey(keysym) || IsFunctionKey(keysym) || IsMiscFunctionKey(keysym) || IsCursorKey(keysym) ||
       IsPFKey(keysym) || IsKeypadKey(keysym))
     return false;

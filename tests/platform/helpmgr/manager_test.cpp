@@ -120,8 +120,8 @@ TEST_F(HelpManagerTest, ReportsWhatStoodInTheWayOfAnInstance) {
 // The library is checked when the instance is made and read when help is first asked for: a file
 // damaged or removed in between leaves the instance without it, as a bad file at the start does.
 TEST_F(HelpManagerTest, TheLibraryIsReadAtTheFirstRequest) {
-  auto display = [&] {
-    return LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, MPFROMSHORT(kControlPanel), MPFROMSHORT(HM_RESOURCEID)));
+  auto display = [&](MPARAM panel = MPFROMSHORT(kControlPanel), ULONG how = HM_RESOURCEID) {
+    return LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, panel, MPFROMSHORT(how)));
   };
   ULONG code = 1;
   instance_ = Create(&code);
@@ -136,9 +136,7 @@ TEST_F(HelpManagerTest, TheLibraryIsReadAtTheFirstRequest) {
   ASSERT_EQ(code, 0u);
   EXPECT_EQ(display(), 0u);
   unlink((dir_ + "/test.hlp").c_str());
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, MPFROMP(const_cast<char*>("keys")), MPFROMSHORT(HM_PANELNAME))),
-            0u)
-      << "once read, the library stays";
+  EXPECT_EQ(display(MPFROMP(const_cast<char*>("keys")), HM_PANELNAME), 0u) << "once read, the library stays";
 }
 
 TEST_F(HelpManagerTest, AWindowFindsTheInstanceOfItsFrameThroughParentsAndOwners) {

@@ -40,17 +40,20 @@ struct GlyphRun {
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
   GlyphRun(cairo_scaled_font_t* scaled, double x, double y, const std::string& text) {
-    cairo_scaled_font_text_to_glyphs(scaled, x, y, text.data(), static_cast<int>(text.size()), &glyphs, &count,
-                                     nullptr, nullptr, nullptr);
+    cairo_scaled_font_text_to_glyphs(scaled, x, y, text.data(), static_cast<int>(text.size()), &glyphs,
+                                     &count, nullptr, nullptr, nullptr);
   }
   ~GlyphRun() { cairo_glyph_free(glyphs); }
 };
 
 TEST(GpiGlyphs, OwnGlyphImagesDrawExactlyWhatCairoDraws) {
-  const char* fonts[] = {"10.System Proportional", "8.Helv",          "9.WarpSans",          "12.Courier",
-                         "18.Times New Roman",     "10.Helv Bold",    "14.Courier Bold Italic", "24.System VIO",
-                         "7.Tms Rmn Italic",       "36.Helv"};
-  const char* texts[] = {"Quorvel [2]: 2pi * sqrt(2) = 8.886", "ÄÖÜ äöü ß € ÿ ~Wg|fj", "AVAVAV ffi ¹²³ (x)"};
+  // clang-format off
+  const char* fonts[] = {"10.System Proportional", "8.Helv",        "9.WarpSans",
+                         "12.Courier",             "18.Times New Roman", "10.Helv Bold",
+                         "14.Courier Bold Italic", "24.System VIO", "7.Tms Rmn Italic", "36.Helv"};
+  // clang-format on
+  const char* texts[] = {"Quorvel [2]: 2pi * sqrt(2) = 8.886", "ÄÖÜ äöü ß € ÿ ~Wg|fj",
+                         "AVAVAV ffi ¹²³ (x)"};
   int drawnHere = 0;
   for (const char* name : fonts) {
     std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
@@ -73,7 +76,8 @@ TEST(GpiGlyphs, OwnGlyphImagesDrawExactlyWhatCairoDraws) {
   std::shared_ptr<const pm::gpi::Font> standard = pm::gpi::FindFont(pm::gpi::DefaultFont());
   GlyphRun run(standard->scaled, 0, 20, "1+1");
   Canvas canvas;
-  EXPECT_TRUE(standard->glyphImages && standard->glyphImages->Show(canvas.cr, standard->scaled, run.glyphs, run.count));
+  EXPECT_TRUE(standard->glyphImages &&
+              standard->glyphImages->Show(canvas.cr, standard->scaled, run.glyphs, run.count));
 }
 
 TEST(GpiGlyphs, WhatOnlyCairoCanDrawIsLeftToIt) {
