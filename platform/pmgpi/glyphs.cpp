@@ -125,6 +125,14 @@ bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_gly
     }
   }
   if (placed.empty()) return true;
+  // The mask covers only what the clip can show: of a long line a window shows a part.
+  double clipX0, clipY0, clipX1, clipY1;
+  cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+  x0 = std::max(x0, static_cast<int>(std::max(std::floor(clipX0), double{INT_MIN})));
+  y0 = std::max(y0, static_cast<int>(std::max(std::floor(clipY0), double{INT_MIN})));
+  x1 = std::min(x1, static_cast<int>(std::min(std::ceil(clipX1), double{INT_MAX})));
+  y1 = std::min(y1, static_cast<int>(std::min(std::ceil(clipY1), double{INT_MAX})));
+  if (x0 >= x1 || y0 >= y1) return true;
   // Where glyphs overlap, their coverage adds up to at most full, as in cairo's own mask.
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
@@ -135,10 +143,12 @@ bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_gly
   uint8_t* data = cairo_image_surface_get_data(mask);
   const int stride = cairo_image_surface_get_stride(mask);
   for (const Placed& p : placed) {
-    for (int row = 0; row < p.image->height; ++row) {
+    int firstRow = std::max(0, y0 - p.y), endRow = std::min(p.image->height, y1 - p.y);
+    int firstCol = std::max(0, x0 - p.x), endCol = std::min(p.image->width, x1 - p.x);
+    for (int row = firstRow; row < endRow; ++row) {
       const uint8_t* from = &p.image->coverage[static_cast<size_t>(row) * p.image->width];
       uint8_t* to = data + static_cast<ptrdiff_t>(p.y - y0 + row) * stride + (p.x - x0);
-      for (int col = 0; col < p.image->width; ++col) {
+      for (int col = firstCol; col < endCol; ++col) {
         to[col] = static_cast<uint8_t>(std::min(255, to[col] + from[col]));
       }
     }

@@ -13,15 +13,21 @@ namespace {
 
 constexpr int kWidth = 360, kHeight = 64;
 
-// White RGB24 image with a clip of two rectangles, as a window's visible parts give it.
+// White RGB24 image with a clip of two rectangles, as a window's visible parts give it: across the
+// whole text, or a small part of it that cuts through glyphs on every side.
 struct Canvas {
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
   cairo_t* cr = cairo_create(image);
-  Canvas() {
+  explicit Canvas(bool narrow = false) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    cairo_rectangle(cr, 0, 0, kWidth, kHeight / 2 + 3);
-    cairo_rectangle(cr, 0, kHeight / 2 + 7, kWidth - 40, kHeight);
+    if (narrow) {
+      cairo_rectangle(cr, 17, kHeight / 2 - 6, 9, 8);
+      cairo_rectangle(cr, 40, kHeight / 2 + 2, 13, 9);
+    } else {
+      cairo_rectangle(cr, 0, 0, kWidth, kHeight / 2 + 3);
+      cairo_rectangle(cr, 0, kHeight / 2 + 7, kWidth - 40, kHeight);
+    }
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 0.1, 0.2, 0.6);
   }
@@ -59,16 +65,19 @@ TEST(GpiGlyphs, OwnGlyphImagesDrawExactlyWhatCairoDraws) {
     std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
     ASSERT_TRUE(font) << name;
     for (const char* text : texts) {
-      SCOPED_TRACE(std::string(name) + ": " + text);
-      Canvas ours, cairos;
-      GlyphRun run(font->scaled, 3, kHeight / 2 + 5, text);
-      ASSERT_GT(run.count, 0);
-      bool drawn = font->glyphImages && font->glyphImages->Show(ours.cr, font->scaled, run.glyphs, run.count);
-      if (!drawn) continue;  // a face whose advances fall between pixels, say
-      ++drawnHere;
-      cairo_set_scaled_font(cairos.cr, font->scaled);
-      cairo_show_glyphs(cairos.cr, run.glyphs, run.count);
-      EXPECT_EQ(ours.Pixels(), cairos.Pixels());
+      for (bool narrow : {false, true}) {
+        SCOPED_TRACE(std::string(name) + ": " + text + (narrow ? " (narrow clip)" : ""));
+        Canvas ours(narrow), cairos(narrow);
+        GlyphRun run(font->scaled, 3, kHeight / 2 + 5, text);
+        ASSERT_GT(run.count, 0);
+        bool drawn =
+            font->glyphImages && font->glyphImages->Show(ours.cr, font->scaled, run.glyphs, run.count);
+        if (!drawn) continue;  // a face whose advances fall between pixels, say
+        if (!narrow) ++drawnHere;
+        cairo_set_scaled_font(cairos.cr, font->scaled);
+        cairo_show_glyphs(cairos.cr, run.glyphs, run.count);
+        EXPECT_EQ(ours.Pixels(), cairos.Pixels());
+      }
     }
   }
   // The common faces are drawn here, the system's default font always.
