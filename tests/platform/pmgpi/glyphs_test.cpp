@@ -58,8 +58,7 @@ TEST(GpiGlyphs, OwnGlyphImagesDrawExactlyWhatCairoDraws) {
                          "12.Courier",             "18.Times New Roman", "10.Helv Bold",
                          "14.Courier Bold Italic", "24.System VIO", "7.Tms Rmn Italic", "36.Helv"};
   // clang-format on
-  const char* texts[] = {"Quorvel [2]: 2pi * sqrt(2) = 8.886", "ÄÖÜ äöü ß € ÿ ~Wg|fj",
-                         "AVAVAV ffi ¹²³ (x)"};
+  const char* texts[] = {"Quorvel [2]: 2pi * sqrt(2) = 8.886", "ÄÖÜ äöü ß € ÿ ~Wg|fj", "AVAVAV ffi ¹²³ (x)"};
   int drawnHere = 0;
   for (const char* name : fonts) {
     std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
