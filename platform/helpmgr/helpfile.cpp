@@ -2,11 +2,12 @@
 // length and its bytes; the reader checks every count against the bytes that are left.
 #include "helpmgr/helpfile.h"
 
+#include "common/transfer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace pm::help {
@@ -99,24 +100,6 @@ bool ReadBlock(Reader& r, Block* b) {
   return true;
 }
 
-// The whole file, read with the system's calls: a C++ stream would set up the whole locale machinery
-// of the standard library just to read bytes.
-bool ReadWhole(int fd, std::string* bytes) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  bytes->resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;  // shorter than it was a moment ago: what was read is checked as it is
-    done += static_cast<size_t>(n);
-  }
-  bytes->resize(done);
-  return true;
-}
-
 bool ReadPanel(Reader& r, Panel* p) {
   uint32_t blocks;
   if (!r.U32(&p->id) || !r.Text(&p->name) || !r.Text(&p->title) || !r.U8(&p->depth) ||
@@ -191,8 +174,15 @@ std::optional<Library> LoadLibraryFile(const std::string& path, LoadError* error
     *error = LoadError::Open;
     return std::nullopt;
   }
+  // Read with the system's calls: a C++ stream would set up the standard library's whole locale
+  // machinery just to read bytes.
+  struct stat st;
   std::string bytes;
-  bool whole = ReadWhole(fd, &bytes);
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (whole) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    whole = Transfer(read, fd, bytes.data(), bytes.size()) == bytes.size();
+  }
   close(fd);
   if (!whole) {
     *error = LoadError::Read;

@@ -1,6 +1,7 @@
 // The face cache's file: its text format, its checks, and where and how it is written.
 #include "pmgpi/face_cache.h"
 
+#include "common/transfer.h"
 #include "common/user_dirs.h"
 
 #include <fcntl.h>
@@ -141,19 +142,6 @@ bool ParseLine(std::string_view line, FaceCacheContents& contents) {
     return bytes && contents.metrics.emplace(std::string(f[1]), std::move(*bytes)).second;
   }
   return false;
-}
-
-// Reads or writes a whole buffer through interruptions; answers how much went through.
-template <typename Io, typename Byte>
-size_t Transfer(Io io, int fd, Byte* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = io(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
 }
 
 }  // namespace

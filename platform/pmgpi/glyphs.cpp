@@ -11,13 +11,24 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 namespace pm::gpi {
 namespace {
 
 bool Whole(double value) {
   return std::isfinite(value) && value == std::nearbyint(value) && std::fabs(value) < INT_MAX / 2;
+}
+
+// Whether the context draws with OVER in whole device pixels, untransformed but for a shift, as the
+// glyph images are placed.
+bool DrawnInWholePixels(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_offset(cairo_get_target(cr), &offsetX, &offsetY);
+  cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && Whole(m.x0) && Whole(m.y0) && Whole(offsetX) &&
+         Whole(offsetY) && scaleX == 1 && scaleY == 1 && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
 }
 
 template <typename T>
@@ -91,40 +102,28 @@ const GlyphImages::Image& GlyphImages::Find(cairo_scaled_font_t* scaled, unsigne
   return it->second;
 }
 
-bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs,
-                       int count) const {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
-  cairo_surface_get_device_offset(cairo_get_target(cr), &offsetX, &offsetY);
-  cairo_surface_get_device_scale(cairo_get_target(cr), &scaleX, &scaleY);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !Whole(m.x0) || !Whole(m.y0) || !Whole(offsetX) ||
-      !Whole(offsetY) || scaleX != 1 || scaleY != 1 || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
-    return false;
+bool GlyphImages::Place(cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs, int count,
+                        std::vector<Placed>* placed) const {
+  std::lock_guard lock(mutex_);
+  for (int i = 0; i < count; ++i) {
+    if (!Whole(glyphs[i].x) || !Whole(glyphs[i].y)) return false;
+    const Image& image = Find(scaled, glyphs[i].index);
+    if (!image.drawable) return false;
+    if (image.width == 0) continue;
+    placed->push_back(
+        {&image, static_cast<int>(glyphs[i].x) + image.left, static_cast<int>(glyphs[i].y) + image.top});
   }
-  struct Placed {
-    const Image* image;
-    int x, y;  // of the image's top-left pixel, in user space
-  };
-  std::vector<Placed> placed;
-  placed.reserve(static_cast<size_t>(count));
+  return true;
+}
+
+bool GlyphImages::Composite(cairo_t* cr, const std::vector<Placed>& placed) {
   int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  {
-    std::lock_guard lock(mutex_);
-    for (int i = 0; i < count; ++i) {
-      if (!Whole(glyphs[i].x) || !Whole(glyphs[i].y)) return false;
-      const Image& image = Find(scaled, glyphs[i].index);
-      if (!image.drawable) return false;
-      if (image.width == 0) continue;
-      Placed p{&image, static_cast<int>(glyphs[i].x) + image.left, static_cast<int>(glyphs[i].y) + image.top};
-      x0 = std::min(x0, p.x);
-      y0 = std::min(y0, p.y);
-      x1 = std::max(x1, p.x + image.width);
-      y1 = std::max(y1, p.y + image.height);
-      placed.push_back(p);
-    }
+  for (const Placed& p : placed) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x + p.image->width);
+    y1 = std::max(y1, p.y + p.image->height);
   }
-  if (placed.empty()) return true;
   // The mask covers only what the clip can show: of a long line a window shows a part.
   double clipX0, clipY0, clipX1, clipY1;
   cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
@@ -157,6 +156,15 @@ bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_gly
   cairo_mask_surface(cr, mask, x0, y0);
   cairo_surface_destroy(mask);
   return true;
+}
+
+bool GlyphImages::Show(cairo_t* cr, cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs,
+                       int count) const {
+  if (!DrawnInWholePixels(cr)) return false;
+  std::vector<Placed> placed;
+  placed.reserve(static_cast<size_t>(count));
+  if (!Place(scaled, glyphs, count, &placed)) return false;
+  return placed.empty() || Composite(cr, placed);
 }
 
 }  // namespace pm::gpi

@@ -38,8 +38,18 @@ class GlyphImages {
     int width = 0, height = 0;
     std::vector<uint8_t> coverage;  // width * height, rows top to bottom
   };
+  struct Placed {
+    const Image* image;
+    int x, y;  // of the image's top-left pixel, in user space
+  };
   const Image& Find(cairo_scaled_font_t* scaled, unsigned long index) const;  // under mutex_
   Image Render(cairo_scaled_font_t* scaled, unsigned long index) const;
+  // The images of the glyphs that show something, where they go; false for a glyph only cairo draws.
+  bool Place(cairo_scaled_font_t* scaled, const cairo_glyph_t* glyphs, int count,
+             std::vector<Placed>* placed) const;
+  // Composites the placed images through one mask in the context's source; false when no mask can
+  // be made.
+  static bool Composite(cairo_t* cr, const std::vector<Placed>& placed);
 
   const int loadFlags_;
   mutable std::mutex mutex_;
