@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,28 @@ pid_t LockHolder(int number) {
   return static_cast<pid_t>(pid);
 }
 
+std::string LockFile(int number) {
+  return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
+// A lock file left by a server that was killed outright names a process that is gone; a new server
+// takes such a number over (it removes the lock itself), so only a live holder keeps it taken.
+bool HeldByALiveProcess(int number) {
+  pid_t holder = LockHolder(number);
+  if (holder <= 0) return access(LockFile(number).c_str(), F_OK) == 0;
+  return kill(holder, 0) == 0 || errno == EPERM;
+}
+
+// A server killed outright leaves its lock file and socket behind; they are removed while they are
+// still known to be its own, so that runs on the same machine do not use the display numbers up.
+void KillServerAndClearItsLock(pid_t server, int number, int signal) {
+  if (server <= 0) return;
+  KillAndReap(server, signal);
+  if (LockHolder(number) != server) return;
+  unlink(LockFile(number).c_str());
+  unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -167,7 +190,7 @@ void XvfbTest::SetUp() {
   // Parallel tests each take the first display number that nobody holds; a server that loses the
   // race for a number exits at once, and the next number is tried.
   for (int number = 90; number < 190 && server_ < 0; ++number) {
-    if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+    if (HeldByALiveProcess(number)) continue;
     std::string display = ":" + std::to_string(number);
     // -noreset: by default the server resets whenever its last client leaves (each xdotool does),
     // and a program connecting during a reset is turned away. -dpi: the screen's physical size that
@@ -190,7 +213,7 @@ void XvfbTest::SetUp() {
       server_ = pid;
       display_ = display;
     } else if (!exited) {
-      KillAndReap(pid, SIGKILL);
+      KillServerAndClearItsLock(pid, number, SIGKILL);
     }
   }
   ASSERT_GT(server_, 0) << "no X server could be started";
@@ -200,8 +223,10 @@ void XvfbTest::SetUp() {
 void XvfbTest::TearDown() {
   for (pid_t pid : children_) KillAndReap(pid, SIGKILL);
   children_.clear();
-  KillAndReap(server_, SIGTERM);
-  if (!display_.empty()) RemoveDesktopSession(display_);
+  if (!display_.empty()) {
+    KillServerAndClearItsLock(server_, DisplayNumber(), SIGTERM);
+    RemoveDesktopSession(display_);
+  }
 }
 
 pid_t XvfbTest::Start(const std::vector<std::string>& argv, bool quiet) {
@@ -230,7 +255,7 @@ void XvfbTest::Kill(pid_t pid) {
 }
 
 void XvfbTest::KillServer() {
-  KillAndReap(server_, SIGKILL);
+  KillServerAndClearItsLock(server_, DisplayNumber(), SIGKILL);
   server_ = -1;
 }
 

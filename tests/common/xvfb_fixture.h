@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ class XvfbTest : public testing::Test {
   std::string display_;
 
  private:
+  int DisplayNumber() const { return atoi(display_.c_str() + 1); }
+
   pid_t server_ = -1;
   std::vector<pid_t> children_;
 };
