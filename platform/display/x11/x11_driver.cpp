@@ -350,7 +350,11 @@ void X11Driver::SetSurfaceRect(HWND window, const RECTL& rect) {
 void X11Driver::PlaceOnServer(Surface& s) {
   XRectangle r = ToX(s.rect);
   SetNormalHints(s);
-  s.configureSerial = NextRequest(display_);
+  // Asked again and again without an answer (a window manager that changes what it is asked), only
+  // the latest places are still looked for.
+  constexpr size_t kAskedKept = 8;
+  if (s.asked.size() == kAskedKept) s.asked.pop_front();
+  s.asked.push_back(s.rect);
   XMoveResizeWindow(display_, s.xid, r.x, r.y, r.width, r.height);
 }
 

@@ -96,7 +96,13 @@ class X11Driver final : public Driver {
     SurfaceKind kind = SurfaceKind::Frame;
     RECTL rect{};        // desktop coordinates, PM orientation
     RECTL serverRect{};  // where the server last said the window is
-    unsigned long configureSerial = 0;  // the request that last asked the server to place it
+    // The places asked of the server whose answers have not come back yet, oldest first. Under a
+    // window manager the requests go round it, so that an answer may come after a later request of
+    // ours has been made: only a place nobody here asked for is the desktop's own.
+    std::deque<RECTL> asked;
+    // The parent as the events read so far leave it: the root, or a window manager's frame. A real
+    // ConfigureNotify counts from the parent the window had when the server sent it.
+    bool inRoot = true;
     SIZEL minSize{1, 1}, maxSize{0, 0};  // what the window manager may size it to (0: no limit)
     bool visible = false;
     bool minimized = false;
@@ -157,6 +163,7 @@ class X11Driver final : public Driver {
   void OnExpose(const XExposeEvent& ev);
   void OnMapState(::Window xid, bool mapped);
   void OnConfigure(const XConfigureEvent& ev);
+  void OnReparent(const XReparentEvent& ev);
   void OnProperty(const XPropertyEvent& ev);
   void Queue(const InputEvent& e);
   POINTL DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const;

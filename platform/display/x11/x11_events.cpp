@@ -8,6 +8,7 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pm::display {
@@ -128,6 +129,7 @@ void X11Driver::Dispatch(XEvent& ev) {
     case SelectionClear: OnSelectionClear(ev.xselectionclear); break;
     case PropertyNotify: OnProperty(ev.xproperty); break;
     case ConfigureNotify: OnConfigure(ev.xconfigure); break;
+    case ReparentNotify: OnReparent(ev.xreparent); break;
     case MappingNotify: XRefreshKeyboardMapping(&ev.xmapping); break;
     default:
       if (xfixesEventBase_ >= 0 && ev.type == xfixesEventBase_ + XFixesSelectionNotify)
@@ -314,17 +316,26 @@ void X11Driver::OnMapState(::Window xid, bool mapped) {
 void X11Driver::OnConfigure(const XConfigureEvent& ev) {
   Surface* s = FindX(ev.window);
   if (!s || s->kind == SurfaceKind::Popup) return;
-  // The answer to a request older than our latest one tells of a place already given up.
-  if (static_cast<long>(ev.serial - s->configureSerial) < 0) return;
   int x = ev.x, y = ev.y;
   // A real event counts from the parent, which is a window manager's frame where one runs; the window
-  // manager's own (sent) events count from the root.
-  if (!ev.send_event) {
+  // manager's own (sent) events count from the root. Where the frame is now is the best there is for
+  // a real event from inside it; one sent while the window was still the root's child counts from
+  // the root, even if the window manager has taken it into a frame, not yet placed, since.
+  if (!ev.send_event && !s->inRoot) {
     ::Window child;
     if (!XTranslateCoordinates(display_, s->xid, root_, 0, 0, &x, &y, &child)) return;
   }
   LONG screenHeight = DisplayHeight(display_, screen_);
   RECTL rect{x, screenHeight - y - ev.height, x + ev.width, screenHeight - y};
+  // The answer to a request of ours: the window layer has the place already, or has moved on from it
+  // to a place whose answer is still to come.
+  auto answered = std::find_if(s->asked.begin(), s->asked.end(),
+                               [&](const RECTL& r) { return memcmp(&r, &rect, sizeof rect) == 0; });
+  if (answered != s->asked.end()) {
+    bool latest = answered + 1 == s->asked.end();
+    s->asked.erase(s->asked.begin(), answered + 1);
+    if (!latest) return;
+  }
   s->serverRect = rect;
   if (s->minimized || memcmp(&rect, &s->rect, sizeof rect) == 0) return;
   InputEvent e;
@@ -332,11 +343,16 @@ void X11Driver::OnConfigure(const XConfigureEvent& ev) {
   e.window = s->hwnd;
   e.rect = rect;
   // Only the latest of a run of places matters.
-  if (!pending_.empty() && pending_.back().type == InputEvent::Type::Placed && pending_.back().window == s->hwnd) {
+  if (!pending_.empty() && pending_.back().type == InputEvent::Type::Placed &&
+      pending_.back().window == s->hwnd) {
     pending_.back() = e;
   } else {
     Queue(e);
   }
+}
+
+void X11Driver::OnReparent(const XReparentEvent& ev) {
+  if (Surface* s = FindX(ev.window)) s->inRoot = ev.parent == root_;
 }
 
 void X11Driver::OnProperty(const XPropertyEvent& ev) {

@@ -61,14 +61,17 @@ TEST_P(QuorvelOnDesktop, DraggingTheTitleBarAndTheBordersFollowsThePointer) {
   Geometry start = GeometryOf(app.window);
   Drag(app.window, start.width / 2, kBorder + kTitleBar / 2, 400, 200);
   Geometry moved{start.x + 400, start.y + 200, start.width, start.height};
-  EXPECT_TRUE(Settles(app.window, moved)) << "after the drag: " << GeometryOf(app.window);
+  EXPECT_TRUE(Settles(app.window, moved))
+      << "after the drag: " << GeometryOf(app.window) << ", not " << moved;
 
   Drag(app.window, start.width - 2, start.height / 2, 80, 0);
   Geometry wider{moved.x, moved.y, start.width + 80, start.height};
-  EXPECT_TRUE(Settles(app.window, wider)) << "after the right border: " << GeometryOf(app.window);
+  EXPECT_TRUE(Settles(app.window, wider))
+      << "after the right border: " << GeometryOf(app.window) << ", not " << wider;
 
   Drag(app.window, wider.width / 2, start.height - 2, 0, 80);
-  EXPECT_TRUE(Settles(app.window, wider)) << "after the bottom border: " << GeometryOf(app.window);
+  EXPECT_TRUE(Settles(app.window, wider))
+      << "after the bottom border: " << GeometryOf(app.window) << ", not " << wider;
 }
 
 // Moved and sized by another program: the context menu opens at the pointer, the product information at
@@ -137,10 +140,13 @@ TEST_P(QuorvelOnDesktop, OnlyTheFocusedCopyShowsActive) {
   ASSERT_FALSE(first.window.empty());
   Instance second = StartQuorvel("Quorvel [2]", NewProfile());
   ASSERT_FALSE(second.window.empty());
-  ASSERT_TRUE(xtest::Eventually(
-      [&] { return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(second.window); }));
+  ASSERT_TRUE(xtest::Eventually([&] {
+    return Lines(Tool({"xdotool", "getwindowfocus"}).out) == Lines(second.window);
+  }));
   // The title bar's colour a little right of the system-menu button.
-  auto titleColour = [&](const std::string& window) { return ShotOf(window).At(kBorder + kTitleBar + 20, 6); };
+  auto titleColour = [&](const std::string& window) {
+    return ShotOf(window).At(kBorder + kTitleBar + 20, 6);
+  };
   EXPECT_TRUE(xtest::Eventually([&] { return titleColour(first.window) != titleColour(second.window); }))
       << "both title bars look alike";
   uint32_t active = titleColour(second.window);
@@ -174,9 +180,9 @@ TEST_P(QuorvelOnDesktop, TheWindowListBringsBackAnotherCopy) {
   ASSERT_TRUE(Keys({"Down", "Return"}));
   EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel [2]", second.pid) == second.window; }))
       << "the second copy did not come back";
-  EXPECT_TRUE(focused(second.window)) << "the second copy did not get the keyboard; it is on "
-                                      << Tool({"xdotool", "getwindowfocus"}).out << " first " << first.window
-                                      << " second " << second.window << " list " << list;
+  EXPECT_TRUE(focused(second.window))
+      << "the second copy did not get the keyboard; it is on " << Tool({"xdotool", "getwindowfocus"}).out
+      << " first " << first.window << " second " << second.window << " list " << list;
   EXPECT_TRUE(WindowOf("Window List", first.pid).empty());
 
   ASSERT_TRUE(Tool({"xdotool", "windowfocus", "--sync", first.window}).finished);
@@ -204,7 +210,8 @@ TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
       pids.push_back(Start({program_}, true));
     }
     std::set<std::string> expected;
-    for (int i = 1; i <= kCopies; ++i) expected.insert(i == 1 ? "Quorvel" : "Quorvel [" + std::to_string(i) + "]");
+    for (int i = 1; i <= kCopies; ++i)
+      expected.insert(i == 1 ? "Quorvel" : "Quorvel [" + std::to_string(i) + "]");
     std::set<std::string> titles;
     EXPECT_TRUE(xtest::Eventually([&] {
       titles.clear();
@@ -213,7 +220,8 @@ TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
         titles.insert(Lines(Tool({"xdotool", "getwindowname", window}).out).at(0));
       }
       return titles == expected;
-    })) << "titles: " << testing::PrintToString(titles);
+    })) << "titles: "
+        << testing::PrintToString(titles);
     for (pid_t pid : pids) Kill(pid);
   }
 }

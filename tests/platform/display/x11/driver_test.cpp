@@ -55,6 +55,44 @@ std::string Field(const std::string& text, const std::string& label) {
   return first == std::string::npos ? "" : value.substr(first);
 }
 
+// A window manager's redirection of the requests to place windows, carrying them out only when told:
+// a window manager busy with something else.
+struct SlowManager {
+  explicit SlowManager(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+    if (!display) return;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+    XSync(display, False);
+  }
+  ~SlowManager() {
+    if (display) XCloseDisplay(display);
+  }
+
+  bool Waiting(int requests) {
+    return xtest::Eventually([&] {
+      XSync(display, False);
+      return XPending(display) >= requests;
+    });
+  }
+
+  // Carries out each request waiting, as it was asked; the number carried out.
+  int CarryOut() {
+    int done = 0;
+    while (XPending(display) > 0) {
+      XEvent ev;
+      XNextEvent(display, &ev);
+      if (ev.type != ConfigureRequest) continue;
+      const XConfigureRequestEvent& rq = ev.xconfigurerequest;
+      XWindowChanges changes{rq.x, rq.y, rq.width, rq.height, rq.border_width, rq.above, rq.detail};
+      XConfigureWindow(display, rq.window, rq.value_mask, &changes);
+      ++done;
+    }
+    XSync(display, False);
+    return done;
+  }
+
+  Display* display;
+};
+
 // The X11 driver is chosen once per process, so each case needs a process of its own (as CTest runs
 // them); further cases in the same process are skipped.
 bool gDriverTaken = false;
@@ -118,6 +156,18 @@ class DriverOnX : public xtest::XvfbTest {
     while (tool.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) PmTestPumpMessages();
     PmTestPumpMessages();
     return tool.get();
+  }
+
+  // Handles messages for a while, the manager carrying out whatever is asked of it meanwhile; the
+  // number of requests it carried out.
+  int PumpWhileManaging(SlowManager& manager) {
+    int carried = 0;
+    for (int i = 0; i < 20; ++i) {
+      PmTestPumpMessages();
+      carried += manager.CarryOut();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return carried;
   }
 
   std::vector<Seen> Recorded() {
@@ -210,6 +260,57 @@ TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequ
   }));
 }
 
+// A window manager that carries requests out only some time after they were made: the answer to an
+// earlier place of the program's comes after a later one was asked for, and is no move of the
+// desktop's to follow.
+TEST_F(DriverOnX, AnAnswerToAnEarlierPlaceDoesNotSendTheWindowBack) {
+  SlowManager manager(display_);
+  ASSERT_TRUE(manager.display);
+  HWND hwnd = TopLevel("Late", 100, 200, 300, 150);
+  std::string id = XWindow("Late");
+  ASSERT_FALSE(id.empty());
+  WinSetWindowPos(hwnd, NULLHANDLE, 150, 250, 0, 0, SWP_MOVE);
+  WinSetWindowPos(hwnd, NULLHANDLE, 400, 300, 320, 160, SWP_MOVE | SWP_SIZE);
+  int carried = 0;
+  ASSERT_TRUE(manager.Waiting(2));
+  carried += manager.CarryOut();
+  EXPECT_EQ(carried, 2);
+  // The answers reach the window layer; a window sent back would ask the manager again.
+  carried += PumpWhileManaging(manager);
+  EXPECT_EQ(carried, 2);
+  SWP pos{};
+  WinQueryWindowPos(hwnd, &pos);
+  EXPECT_EQ((std::vector<LONG>{pos.x, pos.y, pos.cx, pos.cy}), (std::vector<LONG>{400, 300, 320, 160}));
+  std::string info = Info(id);
+  EXPECT_EQ(Field(info, "Absolute upper-left X:"), "400");
+  EXPECT_EQ(Field(info, "Absolute upper-left Y:"), "308");
+}
+
+// Taken into a frame that the window manager places only afterwards: the window's place as the server
+// told it before counts from the screen, not from the frame where it is now.
+TEST_F(DriverOnX, AWindowTakenIntoAFrameNotYetPlacedKeepsItsPlace) {
+  SlowManager manager(display_);
+  ASSERT_TRUE(manager.display);
+  HWND hwnd = TopLevel("Framed", 100, 200, 300, 150);
+  std::string id = XWindow("Framed");
+  ASSERT_FALSE(id.empty());
+  WinSetWindowPos(hwnd, NULLHANDLE, 400, 300, 0, 0, SWP_MOVE);
+  ASSERT_TRUE(manager.Waiting(1));
+  manager.CarryOut();
+  // A frame at the screen's corner, as window managers first make them, to be placed later.
+  Window client = std::stoul(id);
+  Window frame =
+      XCreateSimpleWindow(manager.display, DefaultRootWindow(manager.display), 0, 0, 300, 150, 0, 0, 0);
+  XReparentWindow(manager.display, client, frame, 0, 0);
+  XSync(manager.display, False);
+  PumpWhileManaging(manager);
+  SWP pos{};
+  WinQueryWindowPos(hwnd, &pos);
+  EXPECT_EQ((std::vector<LONG>{pos.x, pos.y}), (std::vector<LONG>{400, 300}));
+  XDestroyWindow(manager.display, frame);
+  XSync(manager.display, False);
+}
+
 TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
   HWND hwnd = TopLevel("Input", 100, 100, 200, 100);
   WinShowWindow(hwnd, TRUE);
@@ -221,8 +322,8 @@ TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
   })) << "the activated window did not get the X focus";
 
   ToolWhilePumping({"xdotool", "key", "Return", "KP_Enter", "shift+Tab", "ctrl+c", "F1", "Delete", "eacute"});
-  ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click", "4",
-                    "click", "5", "click", "7"});
+  ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click",
+                    "4", "click", "5", "click", "7"});
   auto isMouse = [](ULONG msg) { return msg != WM_CHAR && msg != WM_SYSCOMMAND; };
   ASSERT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
@@ -273,7 +374,8 @@ TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
   }
   // X's right button is PM's button 2; 20 pixels from the top of 100 is 79 from the bottom.
   // The wheel's buttons 4, 5 and 7 are steps up, down and to the right.
-  ASSERT_EQ(buttons, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_VSCROLL, WM_VSCROLL, WM_HSCROLL}));
+  ASSERT_EQ(buttons,
+            (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_VSCROLL, WM_VSCROLL, WM_HSCROLL}));
   EXPECT_EQ(scrolls, (std::vector<USHORT>{SB_LINEUP, SB_LINEDOWN, SB_LINERIGHT}));
   EXPECT_EQ(clicks[0].x, 10);
   EXPECT_EQ(clicks[0].y, 79);
