@@ -84,10 +84,19 @@ void KillAndReap(pid_t pid, int signal) {
   }
 }
 
+// Where the server of a display number takes connections, and its lock file.
+std::string SocketFile(int number) {
+  return "/tmp/.X11-unix/X" + std::to_string(number);
+}
+
+std::string LockFile(int number) {
+  return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
 bool Accepting(int number) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+  snprintf(address.sun_path, sizeof address.sun_path, "%s", SocketFile(number).c_str());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   close(fd);
@@ -96,16 +105,12 @@ bool Accepting(int number) {
 
 // The server that holds a display number, as its lock file says.
 pid_t LockHolder(int number) {
-  FILE* lock = fopen(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), "r");
+  FILE* lock = fopen(LockFile(number).c_str(), "r");
   if (!lock) return -1;
   long pid = -1;
   if (fscanf(lock, "%ld", &pid) != 1) pid = -1;
   fclose(lock);
   return static_cast<pid_t>(pid);
-}
-
-std::string LockFile(int number) {
-  return "/tmp/.X" + std::to_string(number) + "-lock";
 }
 
 // A lock file left by a server that was killed outright names a process that is gone; a new server
@@ -123,7 +128,7 @@ void KillServerAndClearItsLock(pid_t server, int number, int signal) {
   KillAndReap(server, signal);
   if (LockHolder(number) != server) return;
   unlink(LockFile(number).c_str());
-  unlink(("/tmp/.X11-unix/X" + std::to_string(number)).c_str());
+  unlink(SocketFile(number).c_str());
 }
 
 bool Exists(const std::string& path) {
