@@ -132,23 +132,32 @@ class X11Driver final : public Driver {
     std::unique_lock<std::mutex> lock_;
   };
 
-  // Surfaces (x11_driver.cpp).
+  // The connection (x11_driver.cpp).
   Surface* Find(HWND hwnd);
   Surface* FindX(::Window xid);
   XRectangle ToX(const RECTL& desktopRect) const;
+  void StartInputMethod();
+  void CreateInputContext(Surface& s);
+
+  // Surfaces (x11_surfaces.cpp).
   void SetHints(const Surface& s, bool iconic);
   void SetNormalHints(const Surface& s);
   void PlaceOnServer(Surface& s);
   void Map(Surface& s);
   void Unmap(Surface& s);
+
+  // The window manager (x11_window_manager.cpp).
   bool WindowManagerRuns();
   bool WindowManagerSupports(Atom hint);
   // The values of a 32-bit property of `type` (at most `most` of them); empty when it has none.
   std::vector<long> LongProperty(::Window xid, Atom property, Atom type, long most);
   void ApplyFocusWanted(Surface& s);
+
+  // Presenting (x11_present.cpp).
   void PutDirty(Surface& s);
-  void StartInputMethod();
-  void CreateInputContext(Surface& s);
+
+  // The pointer (x11_pointer.cpp).
+  void MakePendingSystemPointer();
 
   // Events (x11_events.cpp).
   static void OnConnectionLost(Display* display, void* driver);
