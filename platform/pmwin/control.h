@@ -46,7 +46,7 @@ inline constexpr const char* kTrackInputClass = "#TrackInput";
 inline constexpr const char* kDialogFrameClass = "#DialogFrame";
 inline constexpr const char* kMessageBoxBodyClass = "#MsgBoxBody";
 
-// Each in the file of its control.
+// Each in the file of its control, in frame/, controls/<control>/, menu/ or dialog/ (the message box).
 MRESULT EXPENTRY FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);           // frame.cpp
 MRESULT EXPENTRY TitleBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);        // titlebar.cpp
 MRESULT EXPENTRY MinMaxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // frame_minmax.cpp

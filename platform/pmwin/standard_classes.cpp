@@ -1,9 +1,10 @@
 // The standard control classes, registered once per process from one table.
 //
 // A new control goes here in three steps:
-//   1. its file, say slider.cpp, holds its window procedure SliderWindowProc: a switch of one-line
-//      cases calling small handlers, its state a struct attached at WM_CREATE and released at
-//      WM_DESTROY through control.h (AttachState, StateOf, ReleaseState), as button.cpp does;
+//   1. its folder, say controls/slider/, holds its window procedure SliderWindowProc in slider.cpp:
+//      a switch of one-line cases calling small handlers, its state a struct attached at WM_CREATE
+//      and released at WM_DESTROY through control.h (AttachState, StateOf, ReleaseState), as
+//      controls/button/button.cpp does;
 //   2. control.h declares SliderWindowProc; a class name programs use goes in <pm/pmframe.h>
 //      (WC_SLIDER), a private one in control.h;
 //   3. one row below: {WC_SLIDER, SliderWindowProc, CS_PUBLIC, kControlWindowData}.

@@ -5,7 +5,7 @@
 #include <pm/pmgpi.h>
 #include <pm/pmspin.h>
 
-#include "pmwin/dialog.h"
+#include "pmwin/dialog/dialog.h"
 #include "pmwp/color_model.h"
 #include "pmwp/palette.h"
 

@@ -8,7 +8,7 @@
 
 #include "pmgpi/font_match.h"
 #include "pmgpi/gpi.h"
-#include "pmwin/dialog.h"
+#include "pmwin/dialog/dialog.h"
 #include "pmwp/palette.h"
 
 #include <map>
