@@ -101,6 +101,9 @@ std::string FormatResult(double value, LONG decimals) {
   if (length < 0 || length >= int(sizeof text)) {
     std::snprintf(text, sizeof text, "%.*e", int(decimals), value);
   }
+  // A value that rounds to zero keeps the sign of what was rounded away ("-0.000" for -7e-15, the
+  // residue of a cancellation), which reads as a wrong result: zero shows unsigned.
+  if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
   return text;
 }
 

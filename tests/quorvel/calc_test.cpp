@@ -57,6 +57,9 @@ TEST(FormatResultTest, GivesExactlyTheDecimalsAsked) {
       {-1.0 / 4, 3, "-0.250"}, {1234.5678, 2, "1234.57"},
       {0.0, 0, "0"},           {1.0 / 7, 30, "0.142857142857142849212692681249"},
       {1e200, 2, "1.00e+200"}, {-DBL_MAX, 2, "-1.80e+308"},
+      // zero at the decimals asked is unsigned; a digit kept keeps the sign
+      {-7.1e-15, 3, "0.000"},  {-0.0, 2, "0.00"},
+      {-0.4, 0, "0"},          {-0.0005, 3, "-0.001"},
   };
   for (const ExactResult& c : cases) {
     EXPECT_EQ(FormatResult(c.value, c.decimals), c.expected) << c.value << " with " << c.decimals;
@@ -163,6 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Results, SuccessTest,
                                          SuccessCase{"2/3", 0, "1"}, SuccessCase{"-1/4", 3, "-0.250"},
                                          SuccessCase{"1/7", 30, "0.142857142857142849212692681249"},
                                          SuccessCase{"2\xC3\x97\xCF\x80", 2, "6.28"},  // 2×π
+                                         SuccessCase{"-1/300000", 3, "0.000"},  // no sign on zero
                                          // longer than the field is wide
                                          SuccessCase{SumOfOneTo(60), 3, "1830.000"}));
 
