@@ -63,16 +63,19 @@ APIRET DosSleep(ULONG msec);
 // ---- Priorities -----------------------------------------------------------------
 // PM orders threads by class (idle-time below regular below foreground server below
 // time-critical) and by level 0..31 inside a class. On Linux:
-//   PRTYC_IDLETIME, every level    -> SCHED_IDLE: the thread runs only when no normal thread
-//                                     wants the CPU. The kernel has one idle band, so the 32
-//                                     levels order nothing among idle threads.
+//   PRTYC_IDLETIME                 -> SCHED_OTHER at a raised nice value: level 0 at nice 10,
+//                                     the levels above spread down to nice 1 at level 31 (never
+//                                     below the process's own nice value). The thread yields to
+//                                     normal work yet keeps a share of a busy machine; SCHED_IDLE
+//                                     would stop it for as long as every core is busy.
 //   PRTYC_REGULAR, PRTYC_FOREGROUNDSERVER, PRTYC_TIMECRITICAL, every level
-//                                  -> SCHED_OTHER at the thread's nice value. Scheduling above
-//                                     normal work needs privileges a desktop program lacks.
+//                                  -> SCHED_OTHER at the nice value the process started with.
+//                                     Scheduling above normal work needs privileges a desktop
+//                                     program lacks.
 // The PM class and level are kept as set and read back through tib2_ulpri (class in the high
-// byte, level in the low byte). Leaving SCHED_IDLE needs CAP_SYS_NICE or a RLIMIT_NICE that
-// allows the thread's nice value; when the kernel refuses a change, the PM priority is still
-// recorded and the call succeeds.
+// byte, level in the low byte). Lowering a nice value (leaving the idle-time class, or moving up
+// inside it) needs CAP_SYS_NICE or a RLIMIT_NICE that allows it; when the kernel refuses a
+// change, the PM priority is still recorded and the call succeeds.
 #define PRTYS_PROCESS 0
 #define PRTYS_PROCESSTREE 1  // this process's threads; descendants are not followed
 #define PRTYS_THREAD 2
