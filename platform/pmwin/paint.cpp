@@ -3,7 +3,10 @@
 
 #include "pmgpi/gpi.h"
 
+#include <pm/pmtest.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace pm::win {
 namespace {
@@ -30,6 +33,9 @@ cairo_surface_t* ImageOfLocked(const Window* w) {
   Window* top = Find(TopLevelOf(w->hwnd));
   return top ? top->image : nullptr;
 }
+
+// Set by the test hook: the next back buffer is not made, as when the memory for it runs out.
+constinit std::atomic<bool> gFailNextImage{false};
 
 cairo_surface_t* ScratchImage() {
   static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
@@ -165,17 +171,33 @@ void PresentDirty(TID tid) {
   }
 }
 
-void ResizeImageLocked(Window* w) {
-  if (!IsTopLevel(w)) return;
-  LONG cx = std::max<LONG>(w->cx, 1), cy = std::max<LONG>(w->cy, 1);
+bool ResizeImageLocked(Window* w, LONG cx, LONG cy) {
+  cx = std::max<LONG>(cx, 1);
+  cy = std::max<LONG>(cy, 1);
   if (w->image && cairo_image_surface_get_width(w->image) == cx &&
       cairo_image_surface_get_height(w->image) == cy) {
-    return;
+    return true;
   }
+  if (gFailNextImage.exchange(false)) return false;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return false;
+  }
   if (w->image) cairo_surface_destroy(w->image);
   w->image = image;
   w->hasDirty = false;
+  return true;
+}
+
+SIZEL LargestTopLevelSize() {
+  return SIZEL{WinQuerySysValue(HWND_DESKTOP, SV_CXMAXTRACK), WinQuerySysValue(HWND_DESKTOP, SV_CYMAXTRACK)};
+}
+
+void LimitTopLevelSize(LONG* cx, LONG* cy) {
+  SIZEL largest = LargestTopLevelSize();
+  *cx = std::min(*cx, largest.cx);
+  *cy = std::min(*cy, largest.cy);
 }
 
 }  // namespace pm::win
@@ -306,4 +328,8 @@ BOOL WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
   pthread_testcancel();
   if (!prcl) return FALSE;
   return pm::gpi::FillRect(hps, *prcl, lColor);
+}
+
+void PmTestFailNextImage() {
+  pm::win::gFailNextImage.store(true);
 }

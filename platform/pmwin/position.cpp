@@ -3,6 +3,7 @@
 #include "pmwin/win.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace pm::win {
 namespace {
@@ -32,15 +33,35 @@ struct Applied {
   LONG oldCx = 0, oldCy = 0, newCx = 0, newCy = 0;
 };
 
-Applied ApplyLocked(Window* w, const SWP& swp) {
+bool NormalLocked(const Window* w) {
+  return !(w->style & (WS_MINIMIZED | WS_MAXIMIZED));
+}
+
+// Restoring without a size of the caller's (or WM_ADJUSTWINDOWPOS's) goes back to the place the
+// window had before it left the normal state.
+bool RestoresPlaceLocked(const Window* w, const SWP& swp) {
+  return (swp.fl & SWP_RESTORE) && !NormalLocked(w) && !(swp.fl & (SWP_MOVE | SWP_SIZE)) &&
+         w->restore.xRight > 0 && w->restore.yTop > 0;
+}
+
+SIZEL NewSizeLocked(const Window* w, const SWP& swp) {
+  if (swp.fl & SWP_SIZE) return SIZEL{std::max<LONG>(swp.cx, 0), std::max<LONG>(swp.cy, 0)};
+  if (RestoresPlaceLocked(w, swp)) return SIZEL{w->restore.xRight, w->restore.yTop};
+  return SIZEL{w->cx, w->cy};
+}
+
+// Nothing when a top-level window cannot have the back buffer for its new size: it stays as it was.
+std::optional<Applied> ApplyLocked(Window* w, const SWP& swp) {
+  SIZEL size = NewSizeLocked(w, swp);
+  if (IsTopLevel(w) && !ResizeImageLocked(w, size.cx, size.cy)) return std::nullopt;
   Applied a;
   a.oldCx = w->cx;
   a.oldCy = w->cy;
   RECTL before = RectOf(w);
   bool wasVisible = w->style & WS_VISIBLE;
   if ((swp.fl & SWP_SIZE) && (swp.cx != w->cx || swp.cy != w->cy)) {
-    w->cx = std::max<LONG>(swp.cx, 0);
-    w->cy = std::max<LONG>(swp.cy, 0);
+    w->cx = size.cx;
+    w->cy = size.cy;
     a.sized = true;
   }
   if ((swp.fl & SWP_MOVE) && (swp.x != w->x || swp.y != w->y)) {
@@ -56,9 +77,9 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
     w->style &= ~WS_VISIBLE;
     a.hidden = true;
   }
-  // Leaving the normal state remembers where to come back to; restoring goes there unless the
-  // caller (or WM_ADJUSTWINDOWPOS) named a position itself.
-  bool normal = !(w->style & (WS_MINIMIZED | WS_MAXIMIZED));
+  // Leaving the normal state remembers where to come back to.
+  bool normal = NormalLocked(w);
+  bool restoresPlace = RestoresPlaceLocked(w, swp);
   if ((swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) && normal) {
     w->restore =
         RECTL{before.xLeft, before.yBottom, before.xRight - before.xLeft, before.yTop - before.yBottom};
@@ -67,7 +88,7 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
   if (swp.fl & SWP_MAXIMIZE) w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
   if ((swp.fl & SWP_RESTORE) && !normal) {
     w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
-    if (!(swp.fl & (SWP_MOVE | SWP_SIZE)) && w->restore.xRight > 0 && w->restore.yTop > 0) {
+    if (restoresPlace) {
       a.moved = w->x != w->restore.xLeft || w->y != w->restore.yBottom;
       a.sized = w->cx != w->restore.xRight || w->cy != w->restore.yTop;
       w->x = w->restore.xLeft;
@@ -80,7 +101,6 @@ Applied ApplyLocked(Window* w, const SWP& swp) {
   a.newCx = w->cx;
   a.newCy = w->cy;
   if (IsTopLevel(w)) {
-    if (a.sized) ResizeImageLocked(w);
     if (display::Driver* d = display::Current()) {
       if (a.sized || a.moved) d->SetSurfaceRect(w->hwnd, RectOf(w));
       if (swp.fl & SWP_MINIMIZE) d->MinimizeSurface(w->hwnd, true);
@@ -129,12 +149,14 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
       (fl & (SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))) {
     CallProc(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), MPVOID);
   }
+  if (WinQueryWindow(hwnd, QW_PARENT) == HWND_DESKTOP) LimitTopLevelSize(&swp.cx, &swp.cy);
   Applied a;
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    a = ApplyLocked(w, swp);
+    std::optional<Applied> applied = w ? ApplyLocked(w, swp) : std::nullopt;
+    if (!applied) return FALSE;
+    a = *applied;
   }
   if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(a.newCx, a.newCy));
   if (a.moved) CallProc(hwnd, WM_MOVE, MPVOID, MPVOID);

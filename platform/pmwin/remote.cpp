@@ -84,10 +84,14 @@ void Listen(int fd) {
     header.msg_iovlen = 1;
     header.msg_control = control;
     header.msg_controllen = sizeof control;
-    ssize_t n = recvmsg(fd, &header, 0);
+    // MSG_TRUNC answers the datagram's whole length, so that a longer one, cut to the size of a
+    // request, is not taken for one.
+    ssize_t n = recvmsg(fd, &header, MSG_TRUNC);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return;
-    if (n == sizeof request && FromThisUser(header)) Carry(request);
+    if (n == sizeof request && !(header.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) && FromThisUser(header)) {
+      Carry(request);
+    }
   }
 }
 

@@ -212,7 +212,14 @@ void InvalidateLocked(Window* w, const RECTL& rect, bool includeChildren);
 void MarkDirtyLocked(Window* w, const RECTL& rectInWindow);
 bool NextPaintLocked(TID tid, HWND* hwnd);
 void PresentDirty(TID tid);
-void ResizeImageLocked(Window* w);
+// Gives a top-level window the back buffer for its size; false, with the image and the window as they
+// were, when the memory for it cannot be had.
+bool ResizeImageLocked(Window* w, LONG cx, LONG cy);
+// The largest a top-level window grows, however its size is asked for (by this program, by another
+// through its requests, by the desktop), since its back buffer grows with it: the largest size the
+// desktop lets a frame track to.
+SIZEL LargestTopLevelSize();
+void LimitTopLevelSize(LONG* cx, LONG* cy);
 std::vector<RECTL> VisibleRegionLocked(const Window* w);  // in window coordinates
 
 // Input from the driver, routed to the windows of the calling thread.
@@ -255,7 +262,7 @@ const PresParam* FindPresParamLocked(const Window* w, ULONG id, bool inherit);
 std::string EffectiveFontLocked(const Window* w);
 
 // Top-level surfaces: made and unmade when a window becomes or stops being top-level.
-void AttachSurfaceLocked(Window* w);
+bool AttachSurfaceLocked(Window* w);
 void DetachSurfaceLocked(Window* w);
 bool IsTopLevel(const Window* w);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pm::win {
 namespace {
@@ -90,15 +91,17 @@ bool IsTopLevel(const Window* w) {
   return w->parent == HWND_DESKTOP;
 }
 
-void AttachSurfaceLocked(Window* w) {
-  if (w->image || !IsTopLevel(w)) return;
-  ResizeImageLocked(w);
+bool AttachSurfaceLocked(Window* w) {
+  if (w->image || !IsTopLevel(w)) return true;
+  LimitTopLevelSize(&w->cx, &w->cy);
+  if (!ResizeImageLocked(w, w->cx, w->cy)) return false;
   if (display::Driver* d = display::Current()) {
     HWND ownerTop = w->owner && w->owner != HWND_DESKTOP ? TopLevelOf(w->owner) : NULLHANDLE;
     d->CreateSurface(w->hwnd, w->cls ? w->cls->surfaceKind : display::SurfaceKind::Frame, ownerTop,
                      RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy});
     d->SetSurfaceTitle(w->hwnd, w->text);
   }
+  return true;
 }
 
 void DetachSurfaceLocked(Window* w) {
@@ -164,10 +167,14 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->queue = q;
     w->tid = q->tid;
     ParsePresParams(w.get(), pPresParams);
-    Window* raw = w.get();
+    // A top-level window whose back buffer cannot be had is not made at all.
+    if (!AttachSurfaceLocked(w.get())) return NULLHANDLE;
+    if (IsTopLevel(w.get())) {
+      cx = w->cx;
+      cy = w->cy;
+    }
     S().windows[hwnd] = std::move(w);
     InsertChildLocked(parent, hwnd, hwndInsertBehind);
-    AttachSurfaceLocked(raw);
   }
   CREATESTRUCT cs{pPresParams, pCtlData, id,      hwndInsertBehind, hwndOwner, cy,        cx,
                   y,           x,        flStyle, pszName,          pszClass,  hwndParent};
@@ -303,6 +310,13 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
   Window* parent = Find(hwndNewParent);
   if (!w || !parent || IsDescendant(hwndNewParent, hwnd)) return FALSE;
   if (w->parent == hwndNewParent) return TRUE;
+  if (hwndNewParent == HWND_DESKTOP) {
+    // Becoming top-level needs a back buffer: without one the window stays where it was.
+    HWND oldParent = std::exchange(w->parent, HWND_DESKTOP);
+    bool attached = AttachSurfaceLocked(w);
+    w->parent = oldParent;
+    if (!attached) return FALSE;
+  }
   if ((w->style & WS_VISIBLE) && !IsTopLevel(w)) {
     if (Window* old = Find(w->parent))
       InvalidateLocked(old, RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy}, true);
@@ -311,7 +325,6 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
   w->parent = hwndNewParent;
   InsertChildLocked(parent, hwnd, HWND_TOP);
   if (IsTopLevel(w)) {
-    AttachSurfaceLocked(w);
     if (w->style & WS_VISIBLE) {
       if (pm::display::Driver* d = pm::display::Current()) d->ShowSurface(hwnd, true);
     }

@@ -68,6 +68,9 @@ void PmTestClearAlarms();
 // The current pointer shape as last set (an SPTR_* value for system pointers, else the handle).
 HPOINTER PmTestCurrentPointer();
 
+// Makes the next back buffer of a top-level window fail to be made, as when memory runs out.
+void PmTestFailNextImage();
+
 // Images: a pixel of a window in its own coordinates as 0xRRGGBB, and a window's
 // top-level image (or of hwnd's area alone when clipToWindow) written as PNG.
 ULONG PmTestPixel(HWND hwnd, LONG x, LONG y);

@@ -2,6 +2,13 @@
 // that owns it; handles that no other process can own are refused here.
 #include <pm/pm.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "role_process.h"
@@ -12,7 +19,8 @@ namespace {
 constexpr LONG kAskedX = 123, kAskedY = 45;
 
 // The owner: one top-level window, whose handle it reports; then it runs its loop until the window
-// stands where the test asked, and reports 'M'.
+// stands where the test asked, and reports 'M', the window's size and the largest a top-level window
+// may have.
 int PlayOwner(const std::string&) {
   HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
@@ -25,7 +33,12 @@ int PlayOwner(const std::string&) {
     while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
     SWP swp{};
     WinQueryWindowPos(window, &swp);
-    if (swp.x == kAskedX && swp.y == kAskedY) return roletest::Report('M') ? 0 : 1;
+    if (swp.x == kAskedX && swp.y == kAskedY) {
+      bool reported = roletest::Report('M') && roletest::ReportValue(swp.cx, 4) && roletest::ReportValue(swp.cy, 4) &&
+                      roletest::ReportValue(WinQuerySysValue(HWND_DESKTOP, SV_CXMAXTRACK), 4) &&
+                      roletest::ReportValue(WinQuerySysValue(HWND_DESKTOP, SV_CYMAXTRACK), 4);
+      return reported ? 0 : 1;
+    }
     usleep(2000);
   }
   return 2;
@@ -42,6 +55,71 @@ TEST_F(RemoteTest, AWindowOfAnotherProcessIsMovedByItsOwner) {
   EXPECT_FALSE(WinIsWindow(hab, window)) << "not a window of this process";
   EXPECT_TRUE(WinSetWindowPos(window, HWND_TOP, kAskedX, kAskedY, 0, 0, SWP_MOVE));
   EXPECT_EQ(owner.Read(), 'M');
+  EXPECT_EQ(owner.Wait(), 0);
+}
+
+// A request as it travels between processes, and the socket of the process that takes it.
+struct Request {
+  uint32_t magic, kind;
+  uint64_t session;
+  HWND hwnd, behind;
+  LONG x, y, cx, cy;
+  ULONG fl;
+};
+
+bool SendDatagram(pid_t owner, const void* data, size_t size) {
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = "pm-remote-" + std::to_string(getuid()) + "-" + std::to_string(owner);
+  memcpy(address.sun_path + 1, name.data(), name.size());
+  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  bool sent = sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&address), length) == static_cast<ssize_t>(size);
+  close(fd);
+  return sent;
+}
+
+struct Reported {
+  LONG cx, cy, cxMost, cyMost;
+};
+
+Reported ReadSizes(roletest::RoleChild& owner) {
+  Reported r{};
+  r.cx = static_cast<LONG>(owner.ReadValue(4));
+  r.cy = static_cast<LONG>(owner.ReadValue(4));
+  r.cxMost = static_cast<LONG>(owner.ReadValue(4));
+  r.cyMost = static_cast<LONG>(owner.ReadValue(4));
+  return r;
+}
+
+TEST_F(RemoteTest, SizesAskedThroughRequestsAreHeldAsTheOwnersOwnAre) {
+  roletest::RoleChild owner("remote:owner");
+  HWND window = static_cast<HWND>(owner.ReadValue(4));
+  ASSERT_NE(window, NULLHANDLE);
+  EXPECT_TRUE(WinSetWindowPos(window, HWND_TOP, kAskedX, kAskedY, 5000, 4000, SWP_MOVE | SWP_SIZE));
+  ASSERT_EQ(owner.Read(), 'M');
+  Reported r = ReadSizes(owner);
+  EXPECT_EQ(r.cx, r.cxMost);
+  EXPECT_EQ(r.cy, r.cyMost);
+  EXPECT_EQ(owner.Wait(), 0);
+}
+
+// A datagram longer than a request, whose first bytes would make one, is not taken for one: the
+// request that follows it finds the window as it was.
+TEST_F(RemoteTest, ADatagramLongerThanARequestIsRefused) {
+  roletest::RoleChild owner("remote:owner");
+  HWND window = static_cast<HWND>(owner.ReadValue(4));
+  ASSERT_NE(window, NULLHANDLE);
+  const std::string session = std::string("headless-") + getenv("PM_SESSION");
+  char padded[sizeof(Request) + 16] = {};
+  Request cut{0x504d5257, 1, std::hash<std::string>{}(session), window, HWND_TOP, 0, 0, 77, 77, SWP_SIZE};
+  memcpy(padded, &cut, sizeof cut);
+  ASSERT_TRUE(SendDatagram(owner.pid(), padded, sizeof padded));
+  EXPECT_TRUE(WinSetWindowPos(window, HWND_TOP, kAskedX, kAskedY, 0, 0, SWP_MOVE));
+  ASSERT_EQ(owner.Read(), 'M');
+  Reported r = ReadSizes(owner);
+  EXPECT_EQ(r.cx, 50);
+  EXPECT_EQ(r.cy, 50);
   EXPECT_EQ(owner.Wait(), 0);
 }
 

@@ -183,4 +183,53 @@ TEST_F(WindowTest, CloseByDefaultEndsTheMessageLoop) {
   EXPECT_EQ(posted, (std::vector<ULONG>{WM_USER + 7, WM_CLOSE}));
 }
 
+// A top-level window's back buffer grows with it: its size is held to the largest the desktop lets a
+// frame track to, however it is asked for, and one whose buffer cannot be had stays as it was.
+TEST_F(WindowTest, TopLevelSizesAreHeldToTheLargestTrackingSize) {
+  const LONG cxMost = WinQuerySysValue(HWND_DESKTOP, SV_CXMAXTRACK);
+  const LONG cyMost = WinQuerySysValue(HWND_DESKTOP, SV_CYMAXTRACK);
+  HWND top = TopLevel(0, 0, 6000, 5000);
+  ASSERT_NE(top, NULLHANDLE);
+  SWP swp;
+  WinQueryWindowPos(top, &swp);
+  EXPECT_EQ(swp.cx, cxMost);
+  EXPECT_EQ(swp.cy, cyMost);
+  ASSERT_TRUE(WinSetWindowPos(top, NULLHANDLE, 0, 0, 100, 7000, SWP_SIZE));
+  WinQueryWindowPos(top, &swp);
+  EXPECT_EQ(swp.cx, 100);
+  EXPECT_EQ(swp.cy, cyMost);
+  // Children have no buffer of their own, and keep the size they are given.
+  HWND child = Child(top, 1, 0, 0, 6000, 5000);
+  WinQueryWindowPos(child, &swp);
+  EXPECT_EQ(swp.cx, 6000);
+}
+
+TEST_F(WindowTest, AWindowWhoseBackBufferCannotBeHadStaysAsItWas) {
+  HWND top = TopLevel(10, 10, 100, 50);
+  ASSERT_NE(top, NULLHANDLE);
+  const size_t sizes = Spy::Get().Count(top, WM_SIZE);
+  PmTestFailNextImage();
+  EXPECT_FALSE(WinSetWindowPos(top, NULLHANDLE, 20, 20, 300, 200, SWP_MOVE | SWP_SIZE));
+  SWP swp;
+  WinQueryWindowPos(top, &swp);
+  EXPECT_EQ(swp.x, 10);
+  EXPECT_EQ(swp.cx, 100);
+  EXPECT_EQ(swp.cy, 50);
+  EXPECT_EQ(Spy::Get().Count(top, WM_SIZE), sizes);
+  // It still paints into the buffer it has.
+  HPS hps = WinGetPS(top);
+  RECTL all{0, 0, 100, 50};
+  WinFillRect(hps, &all, CLR_RED);
+  WinReleasePS(hps);
+  EXPECT_EQ(PmTestPixel(top, 99, 49), 0xFF0000u);
+  // A top-level window is not made without one, nor does a child become one.
+  HWND child = Child(top, 1, 0, 0, 30, 30);
+  PmTestFailNextImage();
+  EXPECT_FALSE(WinSetParent(child, HWND_DESKTOP, FALSE));
+  EXPECT_EQ(WinQueryWindow(child, QW_PARENT), top);
+  PmTestFailNextImage();
+  EXPECT_EQ(TopLevel(0, 0, 40, 40), NULLHANDLE);
+  EXPECT_NE(TopLevel(0, 0, 40, 40), NULLHANDLE);
+}
+
 }  // namespace
