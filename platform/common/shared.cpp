@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pm/pmtest.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -43,6 +46,7 @@ struct Mapping {
   void* data;
   size_t size;
   uint32_t layout;
+  void (*init)(void*);
   int fd;     // -1 for a private mapping
   pid_t pid;  // a child forked without exec shares the descriptor, and with it the parent's mark
 };
@@ -115,16 +119,19 @@ Mapping* FindMapping(const std::string& name) {
 }
 
 bool RememberMapping(const std::string& name, const char* base, void* data, size_t size, uint32_t layout,
-                     int fd) {
+                     void (*init)(void*), int fd) {
   if (gMappings.count == kMaxMappings) return false;
-  Mapping& m = gMappings.table[gMappings.count++];
+  Mapping& m = gMappings.table[gMappings.count];
   snprintf(m.name, sizeof m.name, "%s", name.c_str());
   snprintf(m.base, sizeof m.base, "%s", base);
   m.data = data;
   m.size = size;
   m.layout = layout;
+  m.init = init;
   m.fd = fd;
   m.pid = getpid();
+  // Counted last: the bus-error handler reads the table without the lock.
+  __atomic_store_n(&gMappings.count, gMappings.count + 1, __ATOMIC_RELEASE);
   return true;
 }
 
@@ -163,6 +170,10 @@ bool MarkInUse(int fd) {
   return SetUseLock(fd, F_RDLCK);
 }
 
+void UnmarkInUse(int fd) {
+  SetUseLock(fd, F_UNLCK);
+}
+
 bool NobodyElseUses(int fd) {
   if (!SetUseLock(fd, F_WRLCK)) return false;
   SetUseLock(fd, F_RDLCK);
@@ -176,13 +187,36 @@ bool NamesThisSegment(const std::string& name, int fd) {
          named.st_dev == held.st_dev;
 }
 
+// How long a process waits for a lock that another process of the session holds. Holders keep them
+// for microseconds; one that keeps it longer is stopped (a debugger, Ctrl+Z) or the lock's word is
+// damaged, and the waiter goes on alone instead of hanging with it. Real time: the virtual clock of
+// a test governs this process only.
+constexpr int kLockWaitMs = 1000;
+
+timespec RealtimeDeadline(int ms) {
+  timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += ms / 1000;
+  deadline.tv_nsec += (ms % 1000) * 1000000L;
+  if (deadline.tv_nsec >= 1000000000L) {
+    ++deadline.tv_sec;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  return deadline;
+}
+
+// flock has no timed form: it is tried again every millisecond until the wait is over.
 class FileLock {
  public:
-  explicit FileLock(int fd, int how = LOCK_EX) : fd_(fd) {
-    int rc;
-    do rc = flock(fd_, how);
-    while (rc != 0 && errno == EINTR);
-    owned_ = rc == 0;
+  explicit FileLock(int fd, int waitMs = kLockWaitMs) : fd_(fd) {
+    for (int waited = 0;; ++waited) {
+      int rc = flock(fd_, LOCK_EX | LOCK_NB);
+      owned_ = rc == 0;
+      if (owned_ || (errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
+      timespec millisecond{0, 1000000L};
+      nanosleep(&millisecond, nullptr);
+    }
+    if (!owned_ && errno == EWOULDBLOCK) errno = ETIMEDOUT;
   }
   ~FileLock() {
     if (owned_) flock(fd_, LOCK_UN);
@@ -288,6 +322,80 @@ void* MapPrivate(const std::string& name, size_t size, uint32_t layout, void (*i
   return static_cast<char*>(segment) + kHeaderSize;
 }
 
+// One line on stderr, put together and written without the C library's buffers or locks, so that it
+// also serves in a signal handler.
+void Say(std::initializer_list<const char*> pieces) {
+  char line[512];
+  size_t n = 0;
+  for (const char* piece : pieces) {
+    for (; *piece && n < sizeof line - 1; ++piece) line[n++] = *piece;
+  }
+  line[n++] = '\n';
+  ssize_t written = write(STDERR_FILENO, line, n);
+  (void)written;
+}
+
+bool Holds(const Mapping& m, const void* address) {
+  const char* segment = static_cast<const char*>(m.data) - kHeaderSize;
+  const char* at = static_cast<const char*>(address);
+  return at >= segment && at < segment + kHeaderSize + m.size;
+}
+
+// Puts private memory in place of the shared mapping, at its address and with the segment's initial
+// values, so that every pointer into it stays good and the process goes on alone, as it does when no
+// segment can be shared at all. Nothing here takes a lock or allocates: it serves the bus-error
+// handler too.
+bool GoPrivate(Mapping& m, const char* why) {
+  if (m.fd < 0) return false;
+  char* segment = static_cast<char*>(m.data) - kHeaderSize;
+  void* fresh = mmap(segment, kHeaderSize + m.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED,
+                     -1, 0);
+  if (fresh == MAP_FAILED) return false;
+  Initialise(segment, m.size, m.layout, m.init);
+  int fd = m.fd;
+  m.fd = -1;
+  close(fd);
+  Say({"pm: shared memory segment ", m.name, " ", why, "; this process keeps its state to itself"});
+  return true;
+}
+
+bool GoPrivateHolding(const void* address, const char* why) {
+  std::lock_guard guard(gMappings.mutex);
+  for (size_t i = 0; i < gMappings.count; ++i) {
+    Mapping& m = gMappings.table[i];
+    if (Holds(m, address)) return GoPrivate(m, why);
+  }
+  return false;
+}
+
+// Another process of the user may cut a segment short while this one has it mapped: the pages past
+// the new end then fault. The process goes on alone and the faulting access is made again, on the
+// private memory; a fault anywhere else is left to the handler that was there before.
+struct sigaction gPreviousBusAction;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  size_t count = __atomic_load_n(&gMappings.count, __ATOMIC_ACQUIRE);
+  for (size_t i = 0; i < count; ++i) {
+    Mapping& m = gMappings.table[i];
+    if (Holds(m, info->si_addr) && GoPrivate(m, "was cut short by another process")) return;
+  }
+  if ((gPreviousBusAction.sa_flags & SA_SIGINFO) && gPreviousBusAction.sa_sigaction) {
+    gPreviousBusAction.sa_sigaction(signal, info, context);
+  } else if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
+    gPreviousBusAction.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the access faults again and ends the process as it would have
+  }
+}
+
+void CatchBusErrors() {
+  struct sigaction action {};
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &gPreviousBusAction);
+}
+
 void InitPlatform(void* data) {
   auto* segment = new (data) PlatformSegment();
   segment->nextWindowHandle.store(kFirstWindowHandle, std::memory_order_relaxed);
@@ -313,14 +421,16 @@ void RegisterSegment(const char* base, uint32_t layout) {
 }
 
 // At the end of a process: segments that no other live process uses are removed, so that nothing stays
-// behind in /dev/shm once a session's last program has ended. Skipped for a segment that another
-// process is creating or opening at this moment (it holds the flock); that one removes it later.
+// behind in /dev/shm once a session's last program has ended. This process's own mark goes first, so
+// that of processes ending at the same moment the last one to look finds no other, however their
+// looks interleave; the flock keeps the look apart from a process that is opening the segment.
 void RemoveUnusedSegments() {
   std::lock_guard guard(gMappings.mutex);
   for (size_t i = 0; i < gMappings.count; ++i) {
     const Mapping& m = gMappings.table[i];
     if (m.fd < 0 || m.pid != getpid()) continue;
-    FileLock lock(m.fd, LOCK_EX | LOCK_NB);
+    UnmarkInUse(m.fd);
+    FileLock lock(m.fd);
     if (lock && NobodyElseUses(m.fd) && NamesThisSegment(m.name, m.fd)) shm_unlink(m.name);
   }
 }
@@ -361,13 +471,16 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
       isNew = true;
     }
     if (!data) return nullptr;
-    if (!RememberMapping(name, baseName, data, size, layout, fd)) {
+    if (!RememberMapping(name, baseName, data, size, layout, init, fd)) {
       munmap(static_cast<char*>(data) - kHeaderSize, kHeaderSize + size);
       if (fd >= 0) close(fd);
       return nullptr;
     }
     static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(RemoveUnusedSegments); });
+    std::call_once(atExit, [] {
+      std::atexit(RemoveUnusedSegments);
+      CatchBusErrors();
+    });
   }
   if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName, layout);
   if (created) *created = isNew;
@@ -383,10 +496,26 @@ void InitRobustMutex(pthread_mutex_t* mutex) {
   pthread_mutexattr_destroy(&attr);
 }
 
-int LockRobustMutex(pthread_mutex_t* mutex) {
-  int rc = pthread_mutex_lock(mutex);
+namespace {
+
+int LockWithin(pthread_mutex_t* mutex, int ms) {
+  timespec deadline = RealtimeDeadline(ms);
+  int rc;
+  do rc = pthread_mutex_timedlock(mutex, &deadline);
+  while (rc == EINTR);
   if (rc == EOWNERDEAD) pthread_mutex_consistent(mutex);
   return rc;
+}
+
+}  // namespace
+
+int LockRobustMutex(pthread_mutex_t* mutex) {
+  int rc = LockWithin(mutex, kLockWaitMs);
+  if (rc != ETIMEDOUT && rc != EDEADLK) return rc;
+  // Held far longer than any holder keeps it (a holder stopped, or the lock's word damaged): the
+  // process goes on with its segment's private copy, whose lock is fresh.
+  if (!GoPrivateHolding(mutex, "stays locked by a holder that does not let go")) return rc;
+  return LockWithin(mutex, kLockWaitMs);
 }
 
 Lock::Lock(pthread_mutex_t* mutex) : mutex_(mutex) {
@@ -404,9 +533,9 @@ PlatformSegment* Platform() {
       OpenSegment(kPlatformBase, sizeof(PlatformSegment), kPlatformLayout, InitPlatform, nullptr));
 }
 
-HWND AllocateHandleBlock(uint32_t count) {
-  PlatformSegment* platform = Platform();
-  if (count == 0 || !platform) return NULLHANDLE;
+namespace {
+
+HWND TakeHandles(PlatformSegment* platform, uint32_t count) {
   uint32_t first = platform->nextWindowHandle.load(std::memory_order_relaxed);
   uint32_t next;
   do {
@@ -414,6 +543,20 @@ HWND AllocateHandleBlock(uint32_t count) {
     if (first < kFirstWindowHandle || count > UINT32_MAX - first + 1) return NULLHANDLE;
     next = first + count;
   } while (!platform->nextWindowHandle.compare_exchange_weak(first, next, std::memory_order_relaxed));
+  return first;
+}
+
+}  // namespace
+
+HWND AllocateHandleBlock(uint32_t count) {
+  PlatformSegment* platform = Platform();
+  if (count == 0 || !platform) return NULLHANDLE;
+  HWND first = TakeHandles(platform, count);
+  // The session's handles are used up: this process goes on alone, with handles of its own.
+  const bool fitsAFreshCounter = count <= UINT32_MAX - kFirstWindowHandle + 1;
+  if (first == NULLHANDLE && fitsAFreshCounter && GoPrivateHolding(platform, "has no window handles left")) {
+    first = TakeHandles(platform, count);
+  }
   return first;
 }
 

@@ -26,7 +26,9 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
 void InitRobustMutex(pthread_mutex_t* mutex);
 
 // Locks a robust mutex: 0, or EOWNERDEAD when the previous holder died with it, which leaves it locked
-// and consistent again; any other value leaves it unlocked.
+// and consistent again; any other value leaves it unlocked. The wait is bounded: a lock in a session
+// segment that stays taken far longer than any holder keeps it puts the segment's private copy in
+// place (see PmOpenSessionSegment), whose fresh lock is then taken.
 int LockRobustMutex(pthread_mutex_t* mutex);
 
 // Holds a robust mutex for its lifetime. When the previous holder died with it, the mutex is made
@@ -49,7 +51,7 @@ class Lock {
 
 // The platform's own segment. Its layout is shared by every process of the session that runs this
 // build of the library; a change of layout raises kPlatformLayout.
-inline constexpr uint32_t kPlatformLayout = 2;
+inline constexpr uint32_t kPlatformLayout = 3;
 inline constexpr uint32_t kSwitchCapacity = 256;
 inline constexpr uint32_t kFirstWindowHandle = 16;  // 1..15 are reserved handles (HWND_DESKTOP ...)
 inline constexpr uint32_t kMaxRegisteredSegments = 16;
@@ -59,6 +61,8 @@ struct SwitchList {
   uint32_t count;       // entries[0 .. count) are in use, in the order they were added
   uint32_t nextHandle;  // the next HSWITCH to try; never 0
   SWENTRY entries[kSwitchCapacity];
+  // When the process of each entry started, which tells it from a later process that got its id.
+  uint64_t ownerStarts[kSwitchCapacity];
 };
 
 struct RegisteredSegment {
@@ -78,7 +82,9 @@ struct PlatformSegment {
 PlatformSegment* Platform();
 
 // Returns the first of `count` consecutive fresh window handles, none of them 0 or 1..15 and none
-// handed out before while the segment lives; NULLHANDLE when count is 0 or the handles are used up.
+// handed out before while the segment lives; NULLHANDLE when count is 0 or more than there can be.
+// Once the session's handles are used up the process goes on alone with handles of its own, which
+// start from the first again.
 HWND AllocateHandleBlock(uint32_t count);
 
 }  // namespace pm::shared

@@ -1,11 +1,8 @@
 // The switch list: the session's task entries, kept in the platform's shared segment.
-#include <errno.h>
+#include <pm/doscalls.h>
 #include <pm/pmshapi.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -30,38 +27,38 @@ void SetTitle(SWCNTRL& control, const char* text, size_t length) {
 }
 
 // The caller's record may come without a terminating NUL within its title field.
-void Store(SWCNTRL& target, const SWCNTRL& source) {
+void Store(SwitchList& list, uint32_t index, const SWCNTRL& source) {
+  SWCNTRL& target = list.entries[index].swctl;
   target = source;
   SetTitle(target, source.szSwtitle, strnlen(source.szSwtitle, sizeof source.szSwtitle));
   if (target.idProcess == 0) target.idProcess = static_cast<PID>(getpid());
+  ULONGLONG start = 0;
+  DosQueryProcessStart(target.idProcess, &start);
+  list.ownerStarts[index] = start;
 }
 
-// Ended, also when it is a zombie that its parent has not reaped yet.
-bool ProcessGone(PID pid) {
-  if (pid == 0 || pid > static_cast<PID>(INT_MAX)) return true;
-  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
-  char path[32];
-  snprintf(path, sizeof path, "/proc/%u/stat", pid);
-  FILE* file = fopen(path, "re");
-  if (!file) return false;
-  char stat[512];
-  size_t length = fread(stat, 1, sizeof stat - 1, file);
-  fclose(file);
-  stat[length] = '\0';
-  const char* end = strrchr(stat, ')');  // the state follows the command name, which may hold anything
-  return end && (end[1] == ' ') && (end[2] == 'Z' || end[2] == 'X');
+// Ended, also when it is a zombie that its parent has not reaped yet, or when a later process got its
+// id. An owner whose start could not be read when it was entered is known by its id alone.
+bool ProcessGone(PID pid, uint64_t start) {
+  ULONGLONG now = 0;
+  if (DosQueryProcessStart(pid, &now) != NO_ERROR) return true;
+  return start != 0 && now != start;
 }
 
 void RemoveAt(SwitchList& list, uint32_t index) {
-  memmove(&list.entries[index], &list.entries[index + 1], (list.count - index - 1) * sizeof(SWENTRY));
+  const uint32_t behind = list.count - index - 1;
+  memmove(&list.entries[index], &list.entries[index + 1], behind * sizeof(SWENTRY));
+  memmove(&list.ownerStarts[index], &list.ownerStarts[index + 1], behind * sizeof(uint64_t));
   --list.count;
   memset(&list.entries[list.count], 0, sizeof(SWENTRY));
+  list.ownerStarts[list.count] = 0;
 }
 
+// Removes the entries for which doomed(entry, the start of its process) holds.
 template <typename Predicate>
 void RemoveIf(SwitchList& list, Predicate doomed) {
   for (uint32_t i = 0; i < list.count;) {
-    if (doomed(list.entries[i])) {
+    if (doomed(list.entries[i], list.ownerStarts[i])) {
       RemoveAt(list, i);
     } else {
       ++i;
@@ -88,7 +85,7 @@ void Repair(SwitchList& list) {
 }
 
 void Prune(SwitchList& list) {
-  RemoveIf(list, [](const SWENTRY& entry) { return ProcessGone(entry.swctl.idProcess); });
+  RemoveIf(list, [](const SWENTRY& entry, uint64_t start) { return ProcessGone(entry.swctl.idProcess, start); });
 }
 
 SWENTRY* Find(SwitchList& list, HSWITCH hsw) {
@@ -135,7 +132,7 @@ HSWITCH NewHandle(SwitchList& list) {
 void WindowDestroyed(HWND hwnd) {
   LockedList list(false);
   if (!list || hwnd == NULLHANDLE) return;
-  RemoveIf(*list, [hwnd](const SWENTRY& entry) { return entry.swctl.hwnd == hwnd; });
+  RemoveIf(*list, [hwnd](const SWENTRY& entry, uint64_t) { return entry.swctl.hwnd == hwnd; });
 }
 
 void WindowTextChanged(HWND hwnd, const char* text) {
@@ -160,7 +157,7 @@ HSWITCH PmAddChosenSwitchEntry(PSWCNTRL pswctl, PFNSWCHOOSE pfnChoose, PVOID pvC
   if (!list || !pswctl || list->count == pm::shared::kSwitchCapacity) return NULLHANDLE;
   if (pfnChoose) pfnChoose(list->entries, list->count, pswctl, pvContext);
   SWENTRY& entry = list->entries[list->count];
-  Store(entry.swctl, *pswctl);
+  Store(*list, list->count, *pswctl);
   entry.hswitch = NewHandle(*list);
   ++list->count;  // last, so that a crash before this line leaves the list as it was
   return entry.hswitch;
@@ -179,7 +176,7 @@ ULONG WinChangeSwitchEntry(HSWITCH hsw, PSWCNTRL pswctl) {
   LockedList list(true);
   SWENTRY* entry = list && pswctl ? Find(*list, hsw) : nullptr;
   if (!entry) return kInvalidHandle;
-  Store(entry->swctl, *pswctl);
+  Store(*list, static_cast<uint32_t>(entry - list->entries), *pswctl);
   return kNoError;
 }
 

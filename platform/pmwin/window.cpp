@@ -20,14 +20,20 @@ constexpr uint32_t kHandleBlock = 64;
 constexpr ULONG kStyleFromClass =
     WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_PARENTCLIP | WS_SAVEBITS | WS_SYNCPAINT;
 
+// NULLHANDLE when no handle can be had. A process that went on alone hands out handles from the first
+// again: those its windows still hold are passed over.
 HWND AllocateHandleLocked() {
   State& s = S();
-  if (s.nextHandle == 0 || s.nextHandle >= s.handleLimit) {
-    s.nextHandle = pm::shared::AllocateHandleBlock(kHandleBlock);
-    s.handleLimit = s.nextHandle + kHandleBlock;
-    NoteOwnHandles(s.nextHandle, kHandleBlock);
+  for (;;) {
+    if (s.nextHandle == 0 || s.nextHandle >= s.handleLimit) {
+      s.nextHandle = pm::shared::AllocateHandleBlock(kHandleBlock);
+      if (s.nextHandle == NULLHANDLE) return NULLHANDLE;
+      s.handleLimit = s.nextHandle + kHandleBlock;
+      NoteOwnHandles(s.nextHandle, kHandleBlock);
+    }
+    HWND hwnd = s.nextHandle++;
+    if (!Find(hwnd)) return hwnd;
   }
-  return s.nextHandle++;
 }
 
 void ParsePresParams(Window* w, const void* data) {
@@ -148,6 +154,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     if (cls == S().classes.end() || !parent) return NULLHANDLE;
     if (hwndOwner && !Find(hwndOwner)) hwndOwner = NULLHANDLE;
     hwnd = AllocateHandleLocked();
+    if (hwnd == NULLHANDLE) return NULLHANDLE;
     auto w = std::make_unique<Window>();
     w->hwnd = hwnd;
     w->cls = cls->second.get();

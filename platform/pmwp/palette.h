@@ -2,6 +2,7 @@
 // window that shows them and drags them, and the one palette of each kind in the session.
 #pragma once
 
+#include <pm/doscalls.h>
 #include <pm/pmwin.h>
 #include <pm/pmwp.h>
 
@@ -57,6 +58,7 @@ HWND CreatePaletteWindow(PaletteKind kind, const char* title);
 struct OpenPalette {
   int pid = 0;
   HWND frame = NULLHANDLE;
+  ULONGLONG start = 0;  // when the process started, which tells it from a later one that got its id
 };
 // The palette of `kind` that is open in the session, if any; a palette of a process that has ended
 // counts as closed.

@@ -4,15 +4,13 @@
 
 #include "pmwp/palette.h"
 
-#include <signal.h>
+#include <pm/doscalls.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace pm::wp {
 namespace {
 
-constexpr ULONG kLayout = 1;
+constexpr ULONG kLayout = 2;
 
 struct Registry {
   SEGLOCK lock;
@@ -29,16 +27,23 @@ Registry* TheRegistry() {
   return registry;
 }
 
-bool ProcessLives(int pid) {
-  return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+bool ProcessLives(int pid, ULONGLONG start) {
+  ULONGLONG now = 0;
+  return pid > 0 && DosQueryProcessStart(static_cast<PID>(pid), &now) == NO_ERROR && now == start;
+}
+
+ULONGLONG OwnStart() {
+  ULONGLONG start = 0;
+  DosQueryProcessStart(static_cast<PID>(getpid()), &start);
+  return start;
 }
 
 // An entry of this process names a window that still exists; one of another process, a process that
 // still runs.
 bool StillOpen(const OpenPalette& entry) {
   if (entry.pid == 0) return false;
-  if (entry.pid == getpid()) return WinIsWindow(NULLHANDLE, entry.frame);
-  return ProcessLives(entry.pid);
+  if (entry.pid == getpid() && entry.start == OwnStart()) return WinIsWindow(NULLHANDLE, entry.frame);
+  return ProcessLives(entry.pid, entry.start);
 }
 
 class Held {
@@ -74,7 +79,7 @@ bool ClaimPalette(PaletteKind kind, HWND frame) {
   if (!held) return false;
   OpenPalette& entry = r->open[static_cast<int>(kind)];
   if (StillOpen(entry) && entry.frame != frame) return false;
-  entry = {getpid(), frame};
+  entry = {getpid(), frame, OwnStart()};
   return true;
 }
 

@@ -102,5 +102,29 @@ TEST(SharedDataTest, ProcessesThatLoadTheLibrarySeeOneSegment) {
   EXPECT_EQ(data->fHookEnabled, 1u);
 }
 
+// A copy stopped while it holds the data's lock (a debugger, Ctrl+Z) holds up the next copy a short
+// time only, at its load and after: that one goes on alone with a private copy of the data.
+int PlayLockRole(const std::string& role) {
+  SharedData* data = View(nullptr);
+  APIRET rc = data ? PmRequestSegmentLock(&data->lock) : ERROR_INVALID_HANDLE;
+  const bool locked = rc == NO_ERROR || rc == ERROR_SEM_OWNER_DIED;
+  if (role == "holder") {
+    if (!locked || !roletest::Report('H')) return 1;
+    raise(SIGSTOP);
+    return 0;
+  }
+  return roletest::Report(locked ? 'L' : 'N') ? 0 : 1;
+}
+
+const bool kPlayedLockRole = roletest::PlayRoleIfAsked("lock", PlayLockRole);
+
+TEST(SharedDataTest, ACopyStoppedWithTheLockHoldsTheNextOneUpAShortTimeOnly) {
+  Child holder("lock:holder");
+  ASSERT_EQ(holder.Read(), 'H');
+  Child next("lock:next");
+  EXPECT_EQ(next.Read(), 'L');
+  EXPECT_EQ(next.Wait(), 0);
+}
+
 }  // namespace
 }  // namespace brinteltest

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 #include <pm/pmtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,6 +102,88 @@ class Child {
   pid_t pid_;
   std::optional<Channel> channel_;
 };
+
+// Process ids that come round again. InOwnPidNamespace runs `body` as the first process of a PID
+// namespace of its own, with a /proc of its own, where no other process takes ids; there
+// ForkWithId(id, life) starts a child running `life` under an id that an ended and reaped process had.
+// The result is the body's, or kNoPidNamespace where the system allows no such namespace.
+inline constexpr int kNoPidNamespace = 77;
+
+// A process's start time counts clock ticks since boot: the later process starts a tick after the
+// call at least, as it does when ids come round for real, long after.
+inline long long BootTicks() {
+  timespec now;
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return (now.tv_sec * 1000000000LL + now.tv_nsec) / (1000000000LL / sysconf(_SC_CLK_TCK));
+}
+
+inline pid_t ForkWithId(pid_t id, const std::function<int()>& life) {
+  for (long long called = BootTicks(); BootTicks() <= called;) sched_yield();
+  FILE* last = fopen("/proc/sys/kernel/ns_last_pid", "w");
+  if (!last) return -1;
+  fprintf(last, "%d", id - 1);
+  if (fclose(last) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) _exit(life());
+  return pid;
+}
+
+inline int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What this process writes on stderr while the object lives, kept in a pipe to be read back.
+class CapturedStderr {
+ public:
+  CapturedStderr() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) abort();
+    read_ = ends[0];
+    saved_ = dup(STDERR_FILENO);
+    dup2(ends[1], STDERR_FILENO);
+    close(ends[1]);
+  }
+  ~CapturedStderr() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    close(read_);
+  }
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+  // Everything written so far.
+  const std::string& Text() {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(read_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(n));
+    return text_;
+  }
+  bool Says(const char* words) { return Text().find(words) != std::string::npos; }
+
+ private:
+  int read_ = -1, saved_ = -1;
+  std::string text_;
+};
+
+inline int InOwnPidNamespace(const std::function<int()>& body) {
+  Child outer([&body](Channel&) {
+    if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return kNoPidNamespace;
+    pid_t first = fork();  // the namespace's first process
+    if (first < 0) return kNoPidNamespace;
+    if (first == 0) {
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("proc", "/proc", "proc", 0, nullptr) != 0) {
+        _exit(kNoPidNamespace);
+      }
+      _exit(body());
+    }
+    return ExitStatusOf(first);
+  });
+  return outer.Join();
+}
 
 // Sets an environment variable for the scope and restores the previous value after it.
 class ScopedEnv {

@@ -20,7 +20,9 @@ typedef VOID (*PFNSEGINIT)(PVOID pvData);
 // segment runs pfnInit (when given) on it; *pfCreated (when given) tells whether that was this call.
 // A process maps each segment once and keeps it mapped until it ends: every call for the same
 // segment in the same session answers the same address. When the system offers no shared memory the
-// process gets a private segment of its own (reported once on stderr) so that it runs on alone.
+// process gets a private segment of its own (reported once on stderr) so that it runs on alone; so
+// it does, keeping the segment's address, when the segment it shares stays locked far longer than
+// any holder keeps it, or when another process cuts the segment short.
 // Each layout has a segment of its own. A segment under the name that this build did not make (its
 // header damaged, or of another size) is set aside, with one line on stderr, and a fresh one made.
 // NULL for an invalid name, a cbData of 0, or another size than this process mapped it with before.
@@ -35,7 +37,8 @@ typedef struct _SEGLOCK {
 
 // Prepares a lock, typically in the segment's PFNSEGINIT.
 VOID PmInitSegmentLock(PSEGLOCK pLock);
-// Waits for the lock. NO_ERROR or ERROR_SEM_OWNER_DIED: the caller holds it and releases it with
+// Waits for the lock, for a short time at most (see PmOpenSessionSegment for what follows a longer
+// one). NO_ERROR or ERROR_SEM_OWNER_DIED: the caller holds it and releases it with
 // PmReleaseSegmentLock; any other code: the caller does not hold it.
 APIRET PmRequestSegmentLock(PSEGLOCK pLock);
 VOID PmReleaseSegmentLock(PSEGLOCK pLock);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pm/pmshared.h>
 #include <pm/pmtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -25,7 +27,9 @@ using pm::shared::AllocateHandleBlock;
 using pm::shared::kFirstWindowHandle;
 using pm::shared::Lock;
 using pm::shared::Platform;
+using pm::shared::PlatformSegment;
 using pm::shared::SessionName;
+using pmtest::CapturedStderr;
 using pmtest::Channel;
 using pmtest::Child;
 using pmtest::CurrentTestName;
@@ -33,6 +37,7 @@ using pmtest::ScopedEnv;
 using pmtest::ScopedSession;
 
 constexpr ULONG kLayout = 1;
+const pid_t kTestPid = getpid();
 
 std::string SegmentFile(const std::string& base, ULONG layout = kLayout) {
   return "/dev/shm/" + base + "-v" + std::to_string(layout) + "-" + std::to_string(geteuid()) + "-" +
@@ -120,14 +125,28 @@ TEST(HandleBlocks, FollowEachOtherFromTheFirstFreeHandle) {
   EXPECT_EQ(AllocateHandleBlock(3), kFirstWindowHandle + 6);
 }
 
-TEST(HandleBlocks, RunOutRatherThanWrap) {
+// Once the session's handles are used up, its counter never wraps: a process that needs more goes on
+// alone, with handles of its own, and says so.
+TEST(HandleBlocks, UsedUpTheyComeFromTheProcesssOwnCounter) {
   ScopedSession session(CurrentTestName());
   HWND first = AllocateHandleBlock(1);
   uint32_t left = UINT32_MAX - first;  // first + 1 .. UINT32_MAX
-  EXPECT_EQ(AllocateHandleBlock(left + 1), NULLHANDLE);
+  EXPECT_EQ(AllocateHandleBlock(UINT32_MAX), NULLHANDLE) << "more than there can be";
   EXPECT_EQ(AllocateHandleBlock(left), first + 1);
-  EXPECT_EQ(AllocateHandleBlock(1), NULLHANDLE);
-  EXPECT_EQ(AllocateHandleBlock(1), NULLHANDLE);
+  Child next([](Channel&) {
+    CapturedStderr said;
+    HWND handle = AllocateHandleBlock(1);
+    return handle == kFirstWindowHandle && said.Says("has no window handles left") ? 0 : 1;
+  });
+  EXPECT_EQ(next.Join(), 0);
+  Child opener([](Channel&) {
+    PlatformSegment* platform = static_cast<PlatformSegment*>(PmOpenSessionSegment(
+        "pm", sizeof(PlatformSegment), pm::shared::kPlatformLayout, nullptr, nullptr));
+    return platform && platform->nextWindowHandle.load() == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(opener.Join(), 0) << "the session's counter stays used up";
+  EXPECT_EQ(AllocateHandleBlock(2), kFirstWindowHandle);
+  EXPECT_EQ(AllocateHandleBlock(1), kFirstWindowHandle + 2);
 }
 
 TEST(HandleBlocks, ThreadsAllocatingAtOnceNeverShare) {
@@ -443,6 +462,100 @@ TEST(Segments, AProcessEndingRemovesWhatNoOtherProcessUses) {
   EXPECT_EQ(later.Join(), 0);
   EXPECT_TRUE(Exists(SegmentFile("alone")));
   PmTestRemoveSession();
+}
+
+// A process stopped while it holds a segment's lock (a debugger, Ctrl+Z), or a lock word that damage
+// left naming a live thread, holds up the next locker a short time only: it goes on alone, with the
+// segment's private copy, and says so.
+enum class Stuck { kHolderStopped, kWordDamaged };
+
+class StuckLockTest : public testing::TestWithParam<Stuck> {};
+
+TEST_P(StuckLockTest, HoldsTheNextLockerUpAShortTimeOnly) {
+  ScopedSession session(CurrentTestName());
+  std::optional<Child> holder;
+  if (GetParam() == Stuck::kHolderStopped) {
+    holder.emplace([](Channel& channel) {
+      Lock lock(&Platform()->mutex);
+      channel.Send(lock ? 1 : 0);
+      raise(SIGSTOP);
+      return 0;
+    });
+    ASSERT_EQ(holder->Receive(), 1u);
+  } else {
+    ASSERT_NE(Platform(), nullptr);
+    // The lock word of a robust mutex names its holder's thread: here the test's own main thread.
+    memcpy(&Platform()->mutex, &kTestPid, sizeof kTestPid);
+  }
+  Child next([](Channel& channel) {
+    CapturedStderr said;
+    Lock lock(&Platform()->mutex);
+    channel.Send(static_cast<bool>(lock));
+    channel.Send(said.Says("keeps its state to itself"));
+    return 0;
+  });
+  EXPECT_EQ(next.Receive(), 1u) << "the next locker never got a lock";
+  EXPECT_EQ(next.Receive(), 1u) << "nothing said on stderr";
+  EXPECT_EQ(next.Join(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, StuckLockTest, testing::Values(Stuck::kHolderStopped, Stuck::kWordDamaged),
+                         [](const testing::TestParamInfo<Stuck>& info) {
+                           return info.param == Stuck::kHolderStopped ? "HolderStopped" : "WordDamaged";
+                         });
+
+// Another process of the user cuts the live segment short: the pages past its new end would fault in
+// every process that has it mapped. They go on alone instead, and say so.
+TEST(Segments, ASegmentCutShortUnderAProcessLeavesItAlone) {
+  ScopedSession session(CurrentTestName());
+  Child user([](Channel& channel) {
+    CapturedStderr said;
+    PlatformSegment* platform = Platform();
+    if (!platform || AllocateHandleBlock(100) != kFirstWindowHandle) return 2;
+    channel.Send(1);
+    if (!channel.Receive()) return 3;
+    {
+      Lock lock(&platform->mutex);
+      if (!lock) return 4;
+    }
+    channel.Send(AllocateHandleBlock(1) == kFirstWindowHandle);
+    channel.Send(said.Says("was cut short by another process"));
+    return 0;
+  });
+  ASSERT_EQ(user.Receive(), 1u);
+  ASSERT_EQ(truncate(SegmentFile("pm", pm::shared::kPlatformLayout).c_str(), 0), 0);
+  user.Send(1);
+  EXPECT_EQ(user.Receive(), 1u) << "not started afresh";
+  EXPECT_EQ(user.Receive(), 1u) << "nothing said on stderr";
+  EXPECT_EQ(user.Join(), 0) << "128 + 7 is SIGBUS";
+}
+
+// Processes that end at the same moment, as at the end of a desktop session, each leave the removal
+// to the others unless the last of them to look finds none left.
+TEST(Segments, ProcessesEndingAtTheSameMomentLeaveNothingBehind) {
+  ScopedSession session(CurrentTestName());
+  constexpr int kChildren = 4, kRounds = 12;
+  void* shared = mmap(nullptr, sizeof(StartLine), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  const std::vector<std::string> files = {SegmentFile("pm", pm::shared::kPlatformLayout), SegmentFile("together")};
+  for (int round = 0; round < kRounds; ++round) {
+    auto* start = new (shared) StartLine{};
+    std::vector<std::unique_ptr<Child>> children;
+    for (int c = 0; c < kChildren; ++c) {
+      children.push_back(std::make_unique<Child>([start](Channel&) {
+        if (!PmOpenSessionSegment("together", 8, kLayout, nullptr, nullptr)) return 2;
+        start->arrived.fetch_add(1);
+        if (!WaitFor([start] { return start->go.load(); })) return 3;
+        exit(0);  // a normal end, through the exit handlers
+        return 1;
+      }));
+    }
+    ASSERT_TRUE(WaitFor([start] { return start->arrived.load() == kChildren; }));
+    start->go = true;
+    for (auto& child : children) EXPECT_EQ(child->Join(), 0);
+    for (const std::string& file : files) ASSERT_FALSE(Exists(file)) << file << " after round " << round;
+  }
+  munmap(shared, sizeof(StartLine));
 }
 
 }  // namespace

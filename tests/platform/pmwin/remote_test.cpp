@@ -48,13 +48,27 @@ const bool kPlayedRole = roletest::PlayRoleIfAsked("remote", PlayOwner);
 
 using RemoteTest = WinTest;
 
+struct Reported {
+  LONG cx, cy, cxMost, cyMost;
+};
+
+Reported ReadSizes(roletest::RoleChild& owner) {
+  Reported r{};
+  r.cx = static_cast<LONG>(owner.ReadValue(4));
+  r.cy = static_cast<LONG>(owner.ReadValue(4));
+  r.cxMost = static_cast<LONG>(owner.ReadValue(4));
+  r.cyMost = static_cast<LONG>(owner.ReadValue(4));
+  return r;
+}
+
 TEST_F(RemoteTest, AWindowOfAnotherProcessIsMovedByItsOwner) {
   roletest::RoleChild owner("remote:owner");
   HWND window = static_cast<HWND>(owner.ReadValue(4));
   ASSERT_NE(window, NULLHANDLE);
   EXPECT_FALSE(WinIsWindow(hab, window)) << "not a window of this process";
   EXPECT_TRUE(WinSetWindowPos(window, HWND_TOP, kAskedX, kAskedY, 0, 0, SWP_MOVE));
-  EXPECT_EQ(owner.Read(), 'M');
+  ASSERT_EQ(owner.Read(), 'M');
+  ReadSizes(owner);
   EXPECT_EQ(owner.Wait(), 0);
 }
 
@@ -77,19 +91,6 @@ bool SendDatagram(pid_t owner, const void* data, size_t size) {
   bool sent = sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&address), length) == static_cast<ssize_t>(size);
   close(fd);
   return sent;
-}
-
-struct Reported {
-  LONG cx, cy, cxMost, cyMost;
-};
-
-Reported ReadSizes(roletest::RoleChild& owner) {
-  Reported r{};
-  r.cx = static_cast<LONG>(owner.ReadValue(4));
-  r.cy = static_cast<LONG>(owner.ReadValue(4));
-  r.cxMost = static_cast<LONG>(owner.ReadValue(4));
-  r.cyMost = static_cast<LONG>(owner.ReadValue(4));
-  return r;
 }
 
 TEST_F(RemoteTest, SizesAskedThroughRequestsAreHeldAsTheOwnersOwnAre) {
