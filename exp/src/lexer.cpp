@@ -280,6 +280,7 @@ Token Lexer::radixNumber(int radix, int32_t start) {
   t.kind = Tok::Number;
   t.pos = start;
   t.number = value;
+  t.exact = Rational::fromWhole(value);
   return t;
 }
 
@@ -351,6 +352,7 @@ Token Lexer::decimalNumber(int32_t start) {
   } else if (status != std::errc() || stop != end) {
     return error(EXP_C_INTERNAL, start);
   }
+  t.exact = Rational::fromDecimal(number);
   return t;
 }
 

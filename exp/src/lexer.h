@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "exact.h"
 
 namespace expeval {
 
@@ -43,7 +46,8 @@ struct Token {
   int32_t pos = 0;  // 0-based index, in characters, of the token's first character
   uint32_t error = 0;
   double number = 0;
-  std::string_view name;  // the canonical spelling: "pi" also for π
+  std::optional<Rational> exact;  // a Number's value as typed, where it fits
+  std::string_view name;          // the canonical spelling: "pi" also for π
 };
 
 class Lexer {

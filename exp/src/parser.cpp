@@ -219,12 +219,8 @@ Operand Parser::prefixed() {
   advance();
   uint32_t start = b_.here();
   Operand operand = expr(kind == Tok::Not ? kNotOperand : kSignOperand);
-  double value;
   if (kind == Tok::Minus) {
-    if (b_.isConstant(start, value))
-      b_.at(start).num = -value;
-    else
-      b_.emit(Op::Neg);
+    b_.negate(start);
   } else if (kind == Tok::Not) {
     b_.emit(Op::Not);
     return {};
@@ -266,19 +262,20 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t r
       b_.emit(Op::Bool);
       b_.patch(shortCut);
       break;
-    case Binary::Eq: b_.emit(Op::Eq); break;
-    case Binary::Ne: b_.emit(Op::Ne); break;
-    case Binary::Lt: b_.emit(Op::Lt); break;
-    case Binary::Le: b_.emit(Op::Le); break;
-    case Binary::Gt: b_.emit(Op::Gt); break;
-    case Binary::Ge: b_.emit(Op::Ge); break;
-    case Binary::Add: b_.emit(right.percent ? Op::AddPercent : Op::Add); break;
-    case Binary::Sub: b_.emit(right.percent ? Op::SubPercent : Op::Sub); break;
+    case Binary::Eq: b_.binary(Op::Eq, leftStart, rightStart); break;
+    case Binary::Ne: b_.binary(Op::Ne, leftStart, rightStart); break;
+    case Binary::Lt: b_.binary(Op::Lt, leftStart, rightStart); break;
+    case Binary::Le: b_.binary(Op::Le, leftStart, rightStart); break;
+    case Binary::Gt: b_.binary(Op::Gt, leftStart, rightStart); break;
+    case Binary::Ge: b_.binary(Op::Ge, leftStart, rightStart); break;
+    case Binary::Add: b_.binary(right.percent ? Op::AddPercent : Op::Add, leftStart, rightStart); break;
+    case Binary::Sub: b_.binary(right.percent ? Op::SubPercent : Op::Sub, leftStart, rightStart); break;
     case Binary::Mul:
     case Binary::Implicit:
-      if (!scientific(leftStart, rightStart)) b_.emit(Op::Mul);
+      if (!b_.foldExact(Op::Mul, leftStart, rightStart) && !scientific(leftStart, rightStart))
+        b_.emit(Op::Mul);
       break;
-    case Binary::Div: b_.emit(Op::Div); break;
+    case Binary::Div: b_.binary(Op::Div, leftStart, rightStart); break;
     case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
     case Binary::Pow: power(leftStart, rightStart); break;
     case Binary::None: break;
@@ -288,6 +285,7 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t r
 // The power of the code from baseStart by the exponent from exponentStart: a square is a multiplication,
 // and a power of two numbers is worked out here when it is finite (a failing one fails when run).
 void Parser::power(uint32_t baseStart, uint32_t exponentStart) {
+  if (b_.foldExact(Op::Pow, baseStart, exponentStart)) return;
   double base, exponent;
   if (!b_.isConstant(exponentStart, exponent)) {
     b_.emit(Op::Pow, kCostTranscendental);
@@ -297,7 +295,7 @@ void Parser::power(uint32_t baseStart, uint32_t exponentStart) {
     double value = base == 10 ? powerOfTen(exponent) : std::pow(base, exponent);
     if (std::isfinite(value)) {
       b_.dropLast();
-      b_.at(baseStart).num = value;
+      b_.setConstant(baseStart, value);
       return;
     }
   }
@@ -331,7 +329,7 @@ bool Parser::scientific(uint32_t leftStart, uint32_t rightStart) {
   double value = readDecimal(std::string(text, e) + "e" + std::to_string(exponent + tens));
   if (!std::isfinite(value)) return false;
   b_.dropLast();
-  b_.at(leftStart).num = value;
+  b_.setConstant(leftStart, value);
   return true;
 }
 
@@ -340,7 +338,7 @@ Operand Parser::operand() {
   uint32_t start = b_.here();
   switch (tok_.kind) {
     case Tok::Number:
-      b_.push(tok_.number);
+      b_.push(tok_.number, tok_.exact);
       advance();
       break;
     case Tok::Name: named(); break;
@@ -359,11 +357,8 @@ Operand Parser::postfixes(uint32_t start) {
     switch (tok_.kind) {
       case Tok::Bang: b_.emit(Op::Factorial); break;
       case Tok::DoubleBang: b_.emit(Op::DoubleFactorial, kCostIterative); break;
-      case Tok::Percent:
-        b_.push(100);
-        b_.emit(Op::Div);
-        break;
-      case Tok::Superscript: power(start, b_.push(tok_.number)); break;
+      case Tok::Percent: b_.binary(Op::Div, start, b_.push(100, Rational(100))); break;
+      case Tok::Superscript: power(start, b_.push(tok_.number, Rational::fromWhole(tok_.number))); break;
       case Tok::Degree: b_.call(kRadians, 1); break;
       default: return result;
     }

@@ -51,20 +51,29 @@ uint32_t Builder::emit(Instr instr, uint32_t cost) {
   if (sinceCheck_ + cost > kStraightWork) {
     program_.code.push_back(Instr(Op::CheckCancel));
     costAt_.push_back(costAt_.back() + kCostSimple);
+    exact_.emplace_back();
     sinceCheck_ = 0;
   }
   uint32_t index = here();
   program_.code.push_back(instr);
   costAt_.push_back(costAt_.back() + cost);
+  exact_.emplace_back();
   sinceCheck_ += cost;
   adjust(stackEffect(instr));
   return index;
 }
 
-uint32_t Builder::push(double value) {
+uint32_t Builder::push(double value, std::optional<Rational> exact) {
   Instr instr(Op::Push);
   instr.num = value;
-  return emit(instr);
+  uint32_t index = emit(instr);
+  exact_[index] = exact;
+  return index;
+}
+
+void Builder::setConstant(uint32_t index, double value, std::optional<Rational> exact) {
+  program_.code[index].num = value;
+  exact_[index] = exact;
 }
 
 uint32_t Builder::load(uint32_t slot) {
@@ -107,6 +116,7 @@ void Builder::dropLast() {
   depth_ -= stackEffect(program_.code.back());
   program_.code.pop_back();
   costAt_.pop_back();
+  exact_.pop_back();
 }
 
 uint32_t Builder::costSince(uint32_t begin) const {

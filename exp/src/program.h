@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "builtins.h"
+#include "exact.h"
 
 namespace expeval {
 
@@ -125,7 +127,8 @@ class Builder {
   Instr& at(uint32_t index) { return program_.code[index]; }
 
   uint32_t emit(Instr instr, uint32_t cost = kCostSimple);
-  uint32_t push(double value);
+  // A constant, with its exact value when it has one (a decimal literal, a fraction folded from them).
+  uint32_t push(double value, std::optional<Rational> exact = std::nullopt);
   uint32_t load(uint32_t slot);
   uint32_t call(const Builtin& builtin, int args);
   uint32_t jump(Op op);  // target patched later with patch()
@@ -133,7 +136,17 @@ class Builder {
   // The code from index begin up to end is one Push; its value goes to value. For folding constants.
   bool isConstant(uint32_t begin, double& value, uint32_t end) const;
   bool isConstant(uint32_t begin, double& value) const { return isConstant(begin, value, here()); }
+  // The Push at index becomes value, exact or not.
+  void setConstant(uint32_t index, double value, std::optional<Rational> exact = std::nullopt);
   void dropLast();
+
+  // The operation op on the operands from leftStart and rightStart up to here, folded into one exact
+  // constant when both are exact and the result stays within Rational's bound, else emitted (fold.cpp).
+  void binary(Op op, uint32_t leftStart, uint32_t rightStart, uint32_t cost = kCostSimple);
+  // The same fold alone: true when it folded.
+  bool foldExact(Op op, uint32_t leftStart, uint32_t rightStart);
+  // The negation of the code from start up to here: a constant changes its sign in place.
+  void negate(uint32_t start);
   // Work of the code from index begin up to here, for a loop's cancellation budget.
   uint32_t costSince(uint32_t begin) const;
 
@@ -146,12 +159,16 @@ class Builder {
 
  private:
   void adjust(int delta);
+  const Rational* exactAt(uint32_t index) const;
 
   Program& program_;
   int depth_ = 0;
   int maxDepth_ = 0;
   uint64_t sinceCheck_ = 0;
   std::vector<uint64_t> costAt_;  // costAt_[i]: the work of code[0..i)
+  // exact_[i]: the exact value of code[i] when it is a Push that has one. Compile time only: the
+  // program runs on doubles.
+  std::vector<std::optional<Rational>> exact_;
 };
 
 }  // namespace expeval

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,5 +37,16 @@ inline void expectValues(const std::vector<Case>& cases, uint32_t flags = 0) {
     ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
     ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
     EXPECT_DOUBLE_EQ(e.value, c.expected) << c.text;
+  }
+}
+
+// Each text gives exactly its value, never a negative zero: for the values users check digit by digit.
+inline void expectExactly(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    Evaluation e = evaluate(c.text);
+    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
+    ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
+    EXPECT_EQ(e.value, c.expected) << c.text;
+    EXPECT_FALSE(std::signbit(e.value) && e.value == 0) << c.text << " gave a negative zero";
   }
 }

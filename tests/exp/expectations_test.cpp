@@ -13,17 +13,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Compares exactly: these are the values users check digit by digit.
-void expectExactly(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    Evaluation e = evaluate(c.text);
-    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text << ": " << ExpCompileErrorString(e.compileCode);
-    ASSERT_EQ(e.runCode, EXP_RAN) << c.text << ": " << ExpRunErrorString(e.runCode);
-    EXPECT_EQ(e.value, c.expected) << c.text;
-    EXPECT_FALSE(std::signbit(e.value) && e.value == 0) << c.text << " gave a negative zero";
-  }
-}
-
 TEST(Expectations, WholeNumberFunctionsAndComparisonsReadTheDecimalTyped) {
   ASSERT_NE(0.29 * 100, 29.0);  // the premise: in binary these miss
   ASSERT_NE(0.1 + 0.2, 0.3);

@@ -32,7 +32,7 @@ TEST(Values, Numbers) {
       {"0X1f", 31},
       {"0b101", 5},
       {"0o17", 15},
-      {"0.1+0.2", 0.30000000000000004},
+      {"0.1+0.2", 0.3},
       {"1e-400", 0},                // below the smallest double: zero, not an error
       {"2e", 2 * std::numbers::e},  // no exponent digits: 2 times e
       {"  42  ", 42},
