@@ -1,5 +1,5 @@
 // exp_bench.cpp: one-shot compile and run against muParser (fresh and reused parser), and a long sum
-// against the same sum written as a plain C++ loop.
+// against the same sum written as a plain C++ loop and as one with the same compensated summation.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -101,6 +101,23 @@ void SumOfGaussiansPlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTerms);
 }
 
+// The same loop with the compensated summation that the evaluator's sums keep (Neumaier's): the floor
+// that the evaluator's own sum is measured against.
+void SumOfGaussiansCompensatedLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    double sum = 0, lost = 0;
+    for (int n = 1; n <= kTerms; ++n) {
+      double x = n / 1e6;
+      double term = std::exp(-(x * x));
+      double t = sum + term;
+      lost += std::fabs(sum) >= std::fabs(term) ? (sum - t) + term : (term - t) + sum;
+      sum = t;
+    }
+    benchmark::DoNotOptimize(sum + lost);
+  }
+  state.SetItemsProcessed(state.iterations() * kTerms);
+}
+
 // Both evaluators must agree on every entry, or the comparison means nothing.
 bool registerAll() {
   for (const Entry& entry : corpus()) {
@@ -121,6 +138,8 @@ bool registerAll() {
   }
   benchmark::RegisterBenchmark("SumOfGaussians/exp", SumOfGaussians)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SumOfGaussians/plainLoop", SumOfGaussiansPlainLoop)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SumOfGaussians/compensatedLoop", SumOfGaussiansCompensatedLoop)
       ->Unit(benchmark::kMillisecond);
   return true;
 }

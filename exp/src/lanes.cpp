@@ -83,6 +83,23 @@ int operands(const Instr& in) {
   return in.op == Op::CheckCancel ? 0 : std::max(0, 1 - stackEffect(in));
 }
 
+// A constant right operand of + - * / taken as it is, without a lane of copies of it: false for
+// another instruction. A quotient may hide a failure of the left side, which is checked first.
+bool withConstant(Lane& left, int count, Op op, double c, bool& unchecked) {
+  switch (op) {
+    case Op::Add: eachOf(left, count, [c](double a) { return a + c; }); break;
+    case Op::Sub: eachOf(left, count, [c](double a) { return a - c; }); break;
+    case Op::Mul: eachOf(left, count, [c](double a) { return a * c; }); break;
+    case Op::Div:
+      if (unchecked && !allFinite(left, count)) return false;
+      eachOf(left, count, [c](double a) { return a / c; });
+      break;
+    default: return false;
+  }
+  unchecked = true;
+  return true;
+}
+
 // Runs the term for rounds first to first + count - 1; false when a value failed to be finite.
 // The code of the term runs up to end; checkResult: whether the value it leaves must be finite already.
 bool runBlock(const Program& program, const Loop& loop, uint32_t end, double first, int count, Lane* stack,
@@ -94,6 +111,11 @@ bool runBlock(const Program& program, const Loop& loop, uint32_t end, double fir
     const Instr& in = program.code[at];
     switch (in.op) {
       case Op::Push:
+        if (top >= 0 && at + 1 < end &&
+            withConstant(stack[top], count, program.code[at + 1].op, in.num, unchecked[top])) {
+          ++at;
+          continue;
+        }
         ++top;
         for (int i = 0; i < count; ++i) stack[top][i] = in.num;
         unchecked[top] = false;

@@ -98,8 +98,9 @@ TEST(Expectations, SumsKeepTheirDigits) {
 
 // Terms that run many rounds at once must give the very numbers and the very failures of single rounds.
 TEST(Expectations, LoopsInLanesMatchLoopsRoundByRound) {
-  for (const char* term : {"exp(-(n/100)^2)", "n mod 7 == 3", "sqrt(n)*-1 + ncr(n; 3)/npr(n + 1; 2)",
-                           "(n/10)^2.5 - 3^(n/100)", "not (n > 500) + 140+-n%", "atan2(n; 3) * gcd(n; 12)"}) {
+  for (const char* term :
+       {"exp(-(n/100)^2)", "n mod 7 == 3", "sqrt(n)*-1 + ncr(n; 3)/npr(n + 1; 2)", "(n/10)^2.5 - 3^(n/100)",
+        "not (n > 500) + 140+-n%", "atan2(n; 3) * gcd(n; 12)", "exp((n+0.5)*3/7-2 - n)"}) {
     std::string lanes = std::string("sum(n; 1; 1000; ") + term + ")";
     std::string single = std::string("sum(n; 1; 1000; if(1; ") + term + "; 0))";
     Evaluation a = evaluate(lanes);
@@ -116,6 +117,8 @@ TEST(Expectations, LoopsInLanesMatchLoopsRoundByRound) {
            {"sum(i; 1; 100; 1/(i-50))", EXP_R_DIVISION_BY_ZERO},
            {"sum(i; 1; 100; atan(exp(10*i)))", EXP_R_OVERFLOW},  // atan would hide the infinity
            {"sum(i; 1; 100; 1/exp(10*i))", EXP_R_OVERFLOW},
+           {"sum(i; 1; 100; atan(exp(10*i)/2))", EXP_R_OVERFLOW},
+           {"sum(i; 1; 100; i/0)", EXP_R_DIVISION_BY_ZERO},
            {"prod(i; 1; 300; i)", EXP_R_OVERFLOW},
            {"sum(i; 1; 100; sqrt(50-i))", EXP_R_DOMAIN_BASE + 3},
            {"sum(i; 1; 100; (i-90)!)", EXP_R_FACTORIAL_DOMAIN},
