@@ -27,6 +27,10 @@
 // below 10^15 in magnitude as rounded to 15 significant digits, and larger ones as they are:
 // floor(0.29*100) is 29, 0.3 mod 0.1 is 0, 0.1+0.2 == 0.3 is true. A number times a power of ten, both
 // written as numbers, is read as scientific notation: 6.022×10²³ is the double nearest to 6.022e23.
+// Exact constants: the parts made of numbers alone, with + - * / % and whole powers, are worked out
+// while compiling as exact fractions of the decimals typed (up to 126 bits over 126 bits) and rounded
+// once: 0.1+0.2-0.3 is 0, 1.1*1.1 is the double nearest to 1.21. Functions, pi, e, ans, variables,
+// loop indices and what outgrows the fractions are computed in doubles.
 // Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° converts correctly
 // rounded, so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
 // An infinite or undefined result is a run error, never a value, and the result is never a negative zero.
