@@ -1,6 +1,8 @@
 // Per-session shared memory segments, robust locks and the window-handle counter.
 #include "common/shared.h"
 
+#include "common/user_dirs.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -41,7 +43,7 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free, "atomics in shared mem
 // them never dangle. The descriptor stays open too: it carries the mark that this process uses the
 // segment (see MarkInUse).
 struct Mapping {
-  char name[256];
+  char name[512];  // the segment's file
   char base[kMaxBaseName + 1];
   void* data;
   size_t size;
@@ -96,10 +98,13 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
-// The layout is part of the name: a newer build running beside an older one during an upgrade has
-// segments of its own.
+// The segment's file: in the user's runtime directory, where nobody else can make the name first, or
+// where there is none in /dev/shm, as shm_open places it. The layout is part of the name: a newer build
+// running beside an older one during an upgrade has segments of its own.
 std::string SegmentName(const std::string& base, uint32_t layout, const std::string& session) {
-  std::string prefix = "/" + base + "-v" + std::to_string(layout) + "-" + std::to_string(geteuid()) + "-";
+  std::string directory = RuntimeDirectory();
+  std::string prefix = (directory.empty() ? "/dev/shm" : directory) + "/" + base + "-v" + std::to_string(layout) +
+                       "-" + std::to_string(geteuid()) + "-";
   std::string escaped = Escaped(session);
   if (prefix.size() + escaped.size() > 200) {
     uint64_t hash = 1469598103934665603ull;  // FNV-1a: a long session name still gets a stable short name
@@ -183,7 +188,7 @@ bool NobodyElseUses(int fd) {
 // True while the name still leads to the segment open on fd (not unlinked or replaced since).
 bool NamesThisSegment(const std::string& name, int fd) {
   struct stat named, held;
-  return stat(("/dev/shm" + name).c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_ino == held.st_ino &&
+  return stat(name.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_ino == held.st_ino &&
          named.st_dev == held.st_dev;
 }
 
@@ -249,7 +254,7 @@ void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)
 // the name still names that segment, so that two openers never unlink each other's fresh one.
 void SetAside(const std::string& name, int fd, const char* why) {
   if (!NamesThisSegment(name, fd)) return;
-  shm_unlink(name.c_str());
+  unlink(name.c_str());
   fprintf(stderr, "pm: shared memory segment %s %s; it is set aside and a fresh one made\n", name.c_str(),
           why);
 }
@@ -260,7 +265,7 @@ void SetAside(const std::string& name, int fd, const char* why) {
 // others; the next opener finds the ready flag unset and initialises the segment again.
 MapResult MapNamed(const std::string& name, size_t size, uint32_t layout, void (*init)(void*), void** data,
                    bool* created, int* error, int* keptFd) {
-  Fd fd(shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  Fd fd(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   struct stat st;
   if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
     *error = errno;
@@ -421,7 +426,7 @@ void RegisterSegment(const char* base, uint32_t layout) {
 }
 
 // At the end of a process: segments that no other live process uses are removed, so that nothing stays
-// behind in /dev/shm once a session's last program has ended. This process's own mark goes first, so
+// behind once a session's last program has ended. This process's own mark goes first, so
 // that of processes ending at the same moment the last one to look finds no other, however their
 // looks interleave; the flock keeps the look apart from a process that is opening the segment.
 void RemoveUnusedSegments() {
@@ -431,7 +436,7 @@ void RemoveUnusedSegments() {
     if (m.fd < 0 || m.pid != getpid()) continue;
     UnmarkInUse(m.fd);
     FileLock lock(m.fd);
-    if (lock && NobodyElseUses(m.fd) && NamesThisSegment(m.name, m.fd)) shm_unlink(m.name);
+    if (lock && NobodyElseUses(m.fd) && NamesThisSegment(m.name, m.fd)) unlink(m.name);
   }
 }
 
@@ -485,6 +490,10 @@ void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*ini
   if (strcmp(baseName, kPlatformBase) != 0) RegisterSegment(baseName, layout);
   if (created) *created = isNew;
   return data;
+}
+
+std::string SegmentFile(const char* baseName, uint32_t layout) {
+  return SegmentName(baseName, layout, SessionName());
 }
 
 void InitRobustMutex(pthread_mutex_t* mutex) {
@@ -579,7 +588,7 @@ void PmTestRemoveSession() {
     segments.emplace_back(gMappings.table[i].base, gMappings.table[i].layout);
   for (const auto& [base, layout] : segments) {
     const std::string name = SegmentName(base, layout, session);
-    shm_unlink(name.c_str());
+    unlink(name.c_str());
     // The mapping itself stays, since other threads may still hold pointers into it; the next open
     // makes a fresh segment.
     if (Mapping* mapping = FindMapping(name)) {

@@ -21,6 +21,9 @@ std::string SessionName();
 // mode 0600: PmOpenSessionSegment, of which a process maps at most 32.
 void* OpenSegment(const char* baseName, size_t size, uint32_t layout, void (*init)(void*), bool* created);
 
+// The file of the segment `baseName` in layout `layout` of this user's session.
+std::string SegmentFile(const char* baseName, uint32_t layout);
+
 // Prepares a mutex that lives in shared memory: process-shared and robust, so that the death of its
 // holder leaves it usable by the next locker.
 void InitRobustMutex(pthread_mutex_t* mutex);

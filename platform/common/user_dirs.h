@@ -12,4 +12,11 @@ std::string UserDirectory(const char* variable, const char* underHome);
 // that is missing and cannot be made (a read-only file system, a directory we may not write), else 0.
 int MakeParentDirectories(const std::string& path);
 
+// The directory for what the processes of the user's desktop sessions share by name (memory
+// segments, request sockets): "$XDG_RUNTIME_DIR/pm", made when missing. Only the user can make a
+// name there, since both directories are the user's with no access for anyone else. "" when
+// $XDG_RUNTIME_DIR is unset or is not such a directory: the callers then use the system-wide places,
+// where another user may take a name first, which is said once on stderr.
+std::string RuntimeDirectory();
+
 }  // namespace pm

@@ -1,19 +1,24 @@
 // Requests for windows of other processes: each process with a message queue takes datagrams on a
-// socket of its own in the abstract namespace, named by user and process id. A request goes to every
-// such socket of the user; only the process that owns the window, in the sender's desktop session,
-// acts on it, on a thread of its own that hands it to the window's thread.
+// socket of its own, named by its process id in the user's runtime directory, where no other user can
+// bind the name first (without that directory, in the abstract namespace, named by user and process
+// id). A request goes to every such socket of the user; only the process that owns the window, in the
+// sender's desktop session, acts on it, on a thread of its own that hands it to the window's thread.
 #include "pmwin/remote.h"
 
 #include "common/shared.h"
+#include "common/user_dirs.h"
 #include "pmwin/win.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -36,15 +41,32 @@ struct Request {
   ULONG fl;
 };
 
-std::string SocketPrefix() {
+constexpr char kSocketPrefix[] = "remote-";
+
+std::string AbstractPrefix() {
   return "pm-remote-" + std::to_string(getuid()) + "-";
 }
 
-// The abstract name of a process's socket; its length counts, as the name has no terminating NUL.
-socklen_t AddressOf(pid_t pid, sockaddr_un* address) {
+// Where the sockets are bound: the runtime directory, or "" for the abstract namespace.
+std::string SocketDirectory() {
+  return RuntimeDirectory();
+}
+
+std::string SocketFile(const std::string& directory, pid_t pid) {
+  return directory + "/" + kSocketPrefix + std::to_string(pid);
+}
+
+// A process's socket address. An abstract name has no terminating NUL: its length counts.
+socklen_t AddressOf(const std::string& directory, pid_t pid, sockaddr_un* address) {
   *address = sockaddr_un{};
   address->sun_family = AF_UNIX;
-  std::string name = SocketPrefix() + std::to_string(pid);
+  if (!directory.empty()) {
+    std::string file = SocketFile(directory, pid);
+    if (file.size() >= sizeof address->sun_path) return 0;
+    memcpy(address->sun_path, file.c_str(), file.size() + 1);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + file.size() + 1);
+  }
+  std::string name = AbstractPrefix() + std::to_string(pid);
   memcpy(address->sun_path + 1, name.data(), name.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 }
@@ -116,19 +138,51 @@ bool StartListener(int fd) {
   return started;
 }
 
-// The ids of the processes whose sockets are bound: the kernel lists abstract names with an '@'.
-std::vector<pid_t> ListeningProcesses() {
+// The ids of the processes whose sockets are bound: the socket files of the directory, or the abstract
+// names the kernel lists with an '@'.
+std::vector<pid_t> ListeningProcesses(const std::string& directory) {
   std::vector<pid_t> pids;
+  auto add = [&pids](const char* digits) {
+    pid_t pid = static_cast<pid_t>(atol(digits));
+    if (pid > 0 && pid != getpid()) pids.push_back(pid);
+  };
+  if (!directory.empty()) {
+    DIR* entries = opendir(directory.c_str());
+    if (!entries) return pids;
+    while (dirent* entry = readdir(entries)) {
+      if (strncmp(entry->d_name, kSocketPrefix, strlen(kSocketPrefix)) == 0) add(entry->d_name + strlen(kSocketPrefix));
+    }
+    closedir(entries);
+    return pids;
+  }
   std::ifstream sockets("/proc/net/unix");
-  const std::string prefix = "@" + SocketPrefix();
+  const std::string prefix = "@" + AbstractPrefix();
   std::string line;
   while (std::getline(sockets, line)) {
     size_t at = line.rfind(' ');
     if (at == std::string::npos || line.compare(at + 1, prefix.size(), prefix) != 0) continue;
-    pid_t pid = static_cast<pid_t>(atol(line.c_str() + at + 1 + prefix.size()));
-    if (pid > 0 && pid != getpid()) pids.push_back(pid);
+    add(line.c_str() + at + 1 + prefix.size());
   }
   return pids;
+}
+
+// The socket file this process bound, removed when it ends; one that a killed process left is removed
+// by the next process that finds nobody behind it.
+struct BoundFile {
+  std::mutex mutex;
+  pid_t pid = 0;
+  std::string path;
+};
+
+BoundFile& TheBoundFile() {
+  static auto* bound = new BoundFile;  // still used by the exit handler
+  return *bound;
+}
+
+void RemoveBoundFile() {
+  BoundFile& bound = TheBoundFile();
+  std::lock_guard lock(bound.mutex);
+  if (bound.pid == getpid() && !bound.path.empty()) unlink(bound.path.c_str());
 }
 
 struct OwnHandles {
@@ -180,9 +234,21 @@ void ListenForRemoteRequests() {
   if (fd < 0) return;
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+  const std::string directory = SocketDirectory();
   sockaddr_un address;
-  socklen_t length = AddressOf(self, &address);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !StartListener(fd)) close(fd);
+  socklen_t length = AddressOf(directory, self, &address);
+  // A file under this process's id can only be left by an ended process: nobody else can make one.
+  if (!directory.empty()) unlink(address.sun_path);
+  if (length == 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || !StartListener(fd)) {
+    close(fd);
+    return;
+  }
+  if (directory.empty()) return;
+  BoundFile& bound = TheBoundFile();
+  std::lock_guard lock(bound.mutex);
+  if (bound.pid == 0) std::atexit(RemoveBoundFile);
+  bound.pid = self;
+  bound.path = address.sun_path;
 }
 
 namespace {
@@ -193,12 +259,16 @@ bool Send(const Request& request) {
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool sent = false;
-  for (pid_t pid : ListeningProcesses()) {
+  const std::string directory = SocketDirectory();
+  for (pid_t pid : ListeningProcesses(directory)) {
     sockaddr_un address;
-    socklen_t length = AddressOf(pid, &address);
+    socklen_t length = AddressOf(directory, pid, &address);
+    if (length == 0) continue;
     if (sendto(fd, &request, sizeof request, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&address), length) ==
         static_cast<ssize_t>(sizeof request)) {
       sent = true;
+    } else if (errno == ECONNREFUSED && !directory.empty() && kill(pid, 0) != 0 && errno == ESRCH) {
+      unlink(address.sun_path);  // left by a process that was killed
     }
   }
   close(fd);

@@ -185,6 +185,25 @@ inline int InOwnPidNamespace(const std::function<int()>& body) {
   return outer.Join();
 }
 
+// Runs `ended` in a process that ends with it, then `check` while a later process that got the ended
+// one's id runs: the result is check's, 2 when `ended` failed, or kNoPidNamespace.
+inline int WhileALaterProcessHasItsId(const std::function<int()>& ended, const std::function<int()>& check) {
+  return InOwnPidNamespace([&] {
+    pid_t gone = fork();
+    if (gone == 0) _exit(ended());
+    if (ExitStatusOf(gone) != 0) return 2;
+    pid_t later = ForkWithId(gone, [] {
+      pause();
+      return 0;
+    });
+    if (later != gone) return later < 0 ? kNoPidNamespace : 3;
+    int result = check();
+    kill(later, SIGKILL);
+    ExitStatusOf(later);
+    return result;
+  });
+}
+
 // Sets an environment variable for the scope and restores the previous value after it.
 class ScopedEnv {
  public:

@@ -3,6 +3,7 @@
 
 #include <pm/pmtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,13 @@ int main(int argc, char** argv) {
   if (ownSession) {
     std::string session = "gtest-" + std::to_string(getpid());
     setenv("PM_SESSION", session.c_str(), 1);
+  }
+  // The session's shared objects live in the user's runtime directory; where the test runs without
+  // one (as root in CI), it gets one of its own, as a desktop session would give it.
+  if (!getenv("XDG_RUNTIME_DIR")) {
+    std::string runtime = "/tmp/pm-test-runtime-" + std::to_string(geteuid());
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   }
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pm/pmshared.h>
 #include <pm/pmtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -40,8 +41,7 @@ constexpr ULONG kLayout = 1;
 const pid_t kTestPid = getpid();
 
 std::string SegmentFile(const std::string& base, ULONG layout = kLayout) {
-  return "/dev/shm/" + base + "-v" + std::to_string(layout) + "-" + std::to_string(geteuid()) + "-" +
-         SessionName();
+  return pm::shared::SegmentFile(base.c_str(), layout);
 }
 
 bool Exists(const std::string& path) {
@@ -393,6 +393,55 @@ TEST(Segments, AreTheOwnersAlone) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << base;
     EXPECT_EQ(st.st_uid, geteuid());
   }
+}
+
+// Another local user who makes the names of this user's session before it starts, where they were
+// kept or where they are kept now, neither splits the session nor takes its state.
+TEST(Segments, AnotherUserCannotTakeTheSessionsNamesFirst) {
+  ScopedSession session(CurrentTestName());
+  const std::string file = SegmentFile("pm", pm::shared::kPlatformLayout);
+  const std::string systemWide = "/dev/shm" + file.substr(file.rfind('/'));
+  Child squatter([&](Channel& channel) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 77;
+    int planted = open(systemWide.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    channel.Send(open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666) >= 0);
+    if (planted >= 0) ftruncate(planted, 4096);
+    return 0;
+  });
+  std::optional<uint64_t> planted = squatter.Receive();
+  int squatted = squatter.Join();
+  if (squatted == 77) GTEST_SKIP() << "no second user to squat as";
+  EXPECT_EQ(planted, 0u) << "another user made the segment's file";
+  // The session's processes share one segment all the same, and none goes on alone.
+  for (HWND expected : {kFirstWindowHandle, kFirstWindowHandle + 1}) {
+    Child copy([expected](Channel&) {
+      CapturedStderr said;
+      return AllocateHandleBlock(1) == expected && !said.Says("keeps its state to itself") ? 0 : 1;
+    });
+    EXPECT_EQ(copy.Join(), 0) << "the copy that was to have " << expected;
+  }
+  unlink(systemWide.c_str());
+}
+
+// Without a runtime directory of the user's alone the segments go to the system-wide place, and the
+// process says so.
+TEST(Segments, WithoutAPrivateRuntimeDirectoryTheyGoToTheSystemWidePlaceAndSaySo) {
+  ScopedSession session(CurrentTestName());
+  const std::string open = "/tmp/pm-open-runtime-" + std::to_string(getpid());
+  mkdir(open.c_str(), 0755);
+  for (const char* runtime : {static_cast<const char*>(nullptr), open.c_str()}) {
+    Child child([runtime](Channel&) {
+      CapturedStderr said;
+      ScopedEnv variable("XDG_RUNTIME_DIR", runtime);
+      const std::string file = SegmentFile("fallback");
+      bool made = PmOpenSessionSegment("fallback", 8, kLayout, nullptr, nullptr) != nullptr;
+      bool systemWide = file.rfind("/dev/shm/", 0) == 0 && Exists(file);
+      unlink(file.c_str());
+      return made && systemWide && said.Says("XDG_RUNTIME_DIR is") ? 0 : 1;
+    });
+    EXPECT_EQ(child.Join(), 0) << (runtime ? runtime : "unset");
+  }
+  rmdir(open.c_str());
 }
 
 TEST(Segments, AHolderKilledWithTheLockLeavesItUsable) {

@@ -255,23 +255,12 @@ TEST_F(SwitchList, AKilledProcessesEntriesAreGoneForTheNextReader) {
 
 // A later process that got the id of an ended one does not keep the ended one's entries.
 TEST_F(SwitchList, AnEntryIsGoneWithItsProcessAlsoWhenALaterOneGetsItsId) {
-  int result = pmtest::InOwnPidNamespace([] {
-    pid_t gone = fork();
-    if (gone == 0) {
-      SWCNTRL entry = Control(701, "Gone");
-      _exit(WinAddSwitchEntry(&entry) != NULLHANDLE ? 0 : 1);
-    }
-    if (pmtest::ExitStatusOf(gone) != 0) return 2;
-    pid_t later = pmtest::ForkWithId(gone, [] {
-      pause();
-      return 0;
-    });
-    if (later != gone) return later < 0 ? pmtest::kNoPidNamespace : 3;
-    bool kept = WinQuerySwitchHandle(701, 0) != NULLHANDLE;
-    kill(later, SIGKILL);
-    pmtest::ExitStatusOf(later);
-    return kept ? 1 : 0;
-  });
+  int result = pmtest::WhileALaterProcessHasItsId(
+      [] {
+        SWCNTRL entry = Control(701, "Gone");
+        return WinAddSwitchEntry(&entry) != NULLHANDLE ? 0 : 1;
+      },
+      [] { return WinQuerySwitchHandle(701, 0) != NULLHANDLE ? 1 : 0; });
   if (result == pmtest::kNoPidNamespace) GTEST_SKIP() << "no PID namespace of its own here";
   EXPECT_EQ(result, 0) << "1: the entry was kept for the later process";
 }

@@ -2,15 +2,19 @@
 // that owns it; handles that no other process can own are refused here.
 #include <pm/pm.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "child_process.h"
 #include "role_process.h"
 #include "win_fixture.h"
 
@@ -44,7 +48,20 @@ int PlayOwner(const std::string&) {
   return 2;
 }
 
-const bool kPlayedRole = roletest::PlayRoleIfAsked("remote", PlayOwner);
+// The same, once the test lets it make its queue with SIGUSR1.
+int PlayLateOwner(const std::string& role) {
+  sigset_t start;
+  sigemptyset(&start);
+  sigaddset(&start, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &start, nullptr);
+  if (!roletest::Report('W')) return 1;
+  timespec wait{roletest::kWaitMs / 1000, 0};
+  if (sigtimedwait(&start, nullptr, &wait) != SIGUSR1) return 3;
+  return PlayOwner(role);
+}
+
+const bool kPlayedRole = roletest::PlayRoleIfAsked(
+    "remote", [](const std::string& role) { return role == "late" ? PlayLateOwner(role) : PlayOwner(role); });
 
 using RemoteTest = WinTest;
 
@@ -81,13 +98,25 @@ struct Request {
   ULONG fl;
 };
 
+// A process's socket, as a file of the user's runtime directory or, the name another user could take
+// before it, in the abstract namespace.
+socklen_t SocketOf(pid_t owner, bool abstract, sockaddr_un* address) {
+  *address = sockaddr_un{};
+  address->sun_family = AF_UNIX;
+  if (abstract) {
+    std::string name = "pm-remote-" + std::to_string(getuid()) + "-" + std::to_string(owner);
+    memcpy(address->sun_path + 1, name.data(), name.size());
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  }
+  std::string file = std::string(getenv("XDG_RUNTIME_DIR")) + "/pm/remote-" + std::to_string(owner);
+  memcpy(address->sun_path, file.c_str(), file.size() + 1);
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + file.size() + 1);
+}
+
 bool SendDatagram(pid_t owner, const void* data, size_t size) {
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string name = "pm-remote-" + std::to_string(getuid()) + "-" + std::to_string(owner);
-  memcpy(address.sun_path + 1, name.data(), name.size());
-  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  sockaddr_un address;
+  socklen_t length = SocketOf(owner, false, &address);
   bool sent = sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&address), length) == static_cast<ssize_t>(size);
   close(fd);
   return sent;
@@ -121,6 +150,41 @@ TEST_F(RemoteTest, ADatagramLongerThanARequestIsRefused) {
   Reported r = ReadSizes(owner);
   EXPECT_EQ(r.cx, 50);
   EXPECT_EQ(r.cy, 50);
+  EXPECT_EQ(owner.Wait(), 0);
+}
+
+// Another local user who binds a process's socket name before the process starts neither keeps the
+// process from its requests nor receives them.
+TEST_F(RemoteTest, AnotherUserCannotTakeAProcesssSocketFirst) {
+  roletest::RoleChild owner("remote:late");
+  ASSERT_EQ(owner.Read(), 'W');
+  const pid_t victim = owner.pid();
+  pmtest::Child squatter([victim](pmtest::Channel& channel) {
+    sockaddr_un addresses[2];
+    socklen_t lengths[2] = {SocketOf(victim, true, &addresses[0]), SocketOf(victim, false, &addresses[1])};
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 77;
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    bool boundFile = false;
+    for (bool abstract : {true, false}) {
+      sockaddr_un& address = addresses[abstract ? 0 : 1];
+      socklen_t length = lengths[abstract ? 0 : 1];
+      bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+      if (!abstract) boundFile = bound;
+      if (bound) fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);  // keeps the bound one open
+    }
+    channel.Send(boundFile);
+    channel.Receive();  // holds the names until the test ends
+    return 0;
+  });
+  std::optional<uint64_t> boundFile = squatter.Receive();
+  if (!boundFile) GTEST_SKIP() << "no second user to squat as";
+  EXPECT_EQ(*boundFile, 0u) << "another user bound the socket's file";
+  kill(victim, SIGUSR1);
+  HWND window = static_cast<HWND>(owner.ReadValue(4));
+  ASSERT_NE(window, NULLHANDLE);
+  EXPECT_TRUE(WinSetWindowPos(window, HWND_TOP, kAskedX, kAskedY, 0, 0, SWP_MOVE));
+  EXPECT_EQ(owner.Read(), 'M') << "the request did not reach the owner";
+  ReadSizes(owner);
   EXPECT_EQ(owner.Wait(), 0);
 }
 

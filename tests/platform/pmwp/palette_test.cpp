@@ -139,26 +139,14 @@ TEST_F(PaletteTest, AnotherProgramOfTheSessionFindsTheOpenPaletteInsteadOfOpenin
 
 // A palette whose process ended is closed, also when a later process got that process's id.
 TEST_F(PaletteTest, APaletteOfAnEndedProgramIsClosedAlsoWhenALaterOneGetsItsId) {
+  // 0 when this process shows the palette once it asked for it.
   auto open = [] {
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     WinCreateObject(kColorClass, "Color Palette", "OPEN=DEFAULT", "<WP_NOWHERE>", CO_UPDATEIFEXISTS);
-    return PmTestObjectWindow(kColorClass) != NULLHANDLE;
+    return PmTestObjectWindow(kColorClass) != NULLHANDLE ? 0 : 1;
   };
-  int result = pmtest::InOwnPidNamespace([&open] {
-    pid_t gone = fork();
-    if (gone == 0) _exit(open() ? 0 : 1);
-    if (pmtest::ExitStatusOf(gone) != 0) return 2;
-    pid_t later = pmtest::ForkWithId(gone, [] {
-      pause();
-      return 0;
-    });
-    if (later != gone) return later < 0 ? pmtest::kNoPidNamespace : 3;
-    bool shown = open();
-    kill(later, SIGKILL);
-    pmtest::ExitStatusOf(later);
-    return shown ? 0 : 1;
-  });
+  int result = pmtest::WhileALaterProcessHasItsId(open, open);
   if (result == pmtest::kNoPidNamespace) GTEST_SKIP() << "no PID namespace of its own here";
   EXPECT_EQ(result, 0) << "1: the palette was taken for open in the later process";
 }
