@@ -373,6 +373,30 @@ bool GoPrivateHolding(const void* address, const char* why) {
   return false;
 }
 
+// A lock in a segment that stays taken far longer than any holder keeps it. When no other process
+// uses the segment, no live holder can have it (its word is damaged), and the segment is started
+// afresh where it is, still shared with whoever opens it next; otherwise a holder is stopped (a
+// debugger, Ctrl+Z) and this process goes on with a private copy.
+bool GiveUpOnLock(const void* lock) {
+  std::lock_guard guard(gMappings.mutex);
+  for (size_t i = 0; i < gMappings.count; ++i) {
+    Mapping& m = gMappings.table[i];
+    if (!Holds(m, lock)) continue;
+    // A copy forked without exec shares its parent's mark, and cannot tell the parent's use from its own.
+    if (m.fd >= 0 && m.pid == getpid()) {
+      FileLock opening(m.fd);  // keeps openers out while it is made afresh
+      if (opening && NobodyElseUses(m.fd)) {
+        Initialise(static_cast<char*>(m.data) - kHeaderSize, m.size, m.layout, m.init);
+        fprintf(stderr, "pm: shared memory segment %s stayed locked with no process using it; it is made afresh\n",
+                m.name);
+        return true;
+      }
+    }
+    return GoPrivate(m, "stays locked by a holder that does not let go");
+  }
+  return false;
+}
+
 // Another process of the user may cut a segment short while this one has it mapped: the pages past
 // the new end then fault. The process goes on alone and the faulting access is made again, on the
 // private memory; a fault anywhere else is left to the handler that was there before.
@@ -521,9 +545,8 @@ int LockWithin(pthread_mutex_t* mutex, int ms) {
 int LockRobustMutex(pthread_mutex_t* mutex) {
   int rc = LockWithin(mutex, kLockWaitMs);
   if (rc != ETIMEDOUT && rc != EDEADLK) return rc;
-  // Held far longer than any holder keeps it (a holder stopped, or the lock's word damaged): the
-  // process goes on with its segment's private copy, whose lock is fresh.
-  if (!GoPrivateHolding(mutex, "stays locked by a holder that does not let go")) return rc;
+  // Held far longer than any holder keeps it: the lock is fresh once its segment is.
+  if (!GiveUpOnLock(mutex)) return rc;
   return LockWithin(mutex, kLockWaitMs);
 }
 

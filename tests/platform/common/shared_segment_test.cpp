@@ -553,6 +553,34 @@ INSTANTIATE_TEST_SUITE_P(Segments, StuckLockTest, testing::Values(Stuck::kHolder
                            return info.param == Stuck::kHolderStopped ? "HolderStopped" : "WordDamaged";
                          });
 
+// A lock word that damage left naming a live thread, in a segment that no process uses: the next
+// process makes the segment afresh, and shares it with those that come after it.
+TEST(Segments, ALockDamagedInASegmentNobodyUsesIsMadeAfreshAndShared) {
+  ScopedSession session(CurrentTestName());
+  Child damager([](Channel&) {
+    if (!Platform()) return 1;
+    memcpy(&Platform()->mutex, &kTestPid, sizeof kTestPid);
+    return 0;
+  });
+  ASSERT_EQ(damager.Join(), 0);
+  Child next([](Channel& channel) {
+    CapturedStderr said;
+    Lock lock(&Platform()->mutex);
+    channel.Send(static_cast<bool>(lock));
+    channel.Send(said.Says("it is made afresh"));
+    return 0;
+  });
+  EXPECT_EQ(next.Receive(), 1u) << "the next locker never got a lock";
+  EXPECT_EQ(next.Receive(), 1u) << "nothing said on stderr";
+  EXPECT_EQ(next.Join(), 0);
+  Child later([](Channel&) {
+    CapturedStderr said;
+    Lock lock(&Platform()->mutex);
+    return lock && !said.Says("pm:") ? 0 : 1;
+  });
+  EXPECT_EQ(later.Join(), 0) << "the segment made afresh is not the one shared";
+}
+
 // Another process of the user cuts the live segment short: the pages past its new end would fault in
 // every process that has it mapped. They go on alone instead, and say so.
 TEST(Segments, ASegmentCutShortUnderAProcessLeavesItAlone) {
