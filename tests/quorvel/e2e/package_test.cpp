@@ -1,11 +1,13 @@
 // The Debian package made from the build: lintian finds no error in it, dpkg installs it, the
-// installed program starts from its place in the system, and dpkg removes it without a trace.
-// It changes the machine's system directories, so it runs only where the test may install packages
-// (as root) and never where the package is already installed.
+// installed program starts from its place in the installed tree, and dpkg removes it without a trace.
+// dpkg works on a root directory and a package database of the test's own, so the machine's system
+// and any quorvel package installed in it are never touched, and another dpkg running at the same
+// moment holds no lock the test needs.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "xvfb_fixture.h"
 
@@ -24,12 +26,7 @@ Result Command(const std::vector<std::string>& argv, Millis timeout = xtest::kPa
   return xtest::Run({argv, "", "", false}, timeout);
 }
 
-bool PackageInstalled() {
-  Result r = Command({"dpkg-query", "-W", "-f=${Status}", "quorvel"});
-  return r.out.find("install ok installed") != std::string::npos;
-}
-
-// The package's paths as the system names them ("/usr/bin/quorvel"), directories included.
+// The package's paths as an installed system names them ("/usr/bin/quorvel"), directories included.
 std::vector<std::string> Contents(const std::string& deb) {
   std::vector<std::string> paths;
   Result listing = Command({"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -t", deb});
@@ -44,21 +41,33 @@ std::vector<std::string> Contents(const std::string& deb) {
 class QuorvelPackage : public xtest::XvfbTest {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "installing a package needs root";
-    if (PackageInstalled()) GTEST_SKIP() << "a quorvel package is installed already; it is left alone";
     XvfbTest::SetUp();
     work_ = testing::TempDir() + "quorvel-package-" + std::to_string(getpid());
+    root_ = work_ + "/root";
     std::filesystem::remove_all(work_);
+    // An empty package database: the tree below root_ is a system of its own.
+    std::filesystem::create_directories(root_ + "/var/lib/dpkg/updates");
+    std::filesystem::create_directories(root_ + "/var/lib/dpkg/info");
+    std::ofstream(root_ + "/var/lib/dpkg/status");
   }
 
   void TearDown() override {
-    if (installed_) Command({"dpkg", "-r", "quorvel"}, Millis(60000));
     XvfbTest::TearDown();
     if (!work_.empty()) std::filesystem::remove_all(work_);
   }
 
+  // dpkg on the private root. The tree holds no other package, so the dependencies (checked in the
+  // package's control data instead) are not asked of it; as another user than root dpkg owns the
+  // files by that user.
+  Result Dpkg(std::vector<std::string> args) {
+    std::vector<std::string> argv{"dpkg", "--root=" + root_, "--force-depends"};
+    if (geteuid() != 0) argv.push_back("--force-not-root");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Command(argv, Millis(60000));
+  }
+
   std::string work_;
-  bool installed_ = false;
+  std::string root_;
 };
 
 TEST_F(QuorvelPackage, IsLintianCleanInstallsStartsFromItsPlaceAndIsRemovedWithoutATrace) {
@@ -77,23 +86,20 @@ TEST_F(QuorvelPackage, IsLintianCleanInstallsStartsFromItsPlaceAndIsRemovedWitho
   Result control = Command({"dpkg-deb", "--field", deb, "Depends"});
   EXPECT_NE(control.out.find("libcairo2"), std::string::npos) << "dependencies not computed: " << control.out;
 
-  // What the package brings that the system did not have before must be gone after its removal.
-  std::vector<std::string> brought;
-  for (const std::string& path : Contents(deb)) {
-    if (!std::filesystem::exists(path)) brought.push_back(path);
-  }
+  // Everything the package brings must be gone after its removal.
+  std::vector<std::string> brought = Contents(deb);
   ASSERT_FALSE(brought.empty());
 
-  Result install = Command({"dpkg", "-i", deb}, Millis(60000));
-  installed_ = Succeeded(install);
-  ASSERT_TRUE(installed_) << install.out << install.err;
-  for (const std::string& path : brought) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  Result install = Dpkg({"-i", deb});
+  ASSERT_TRUE(Succeeded(install)) << install.out << install.err;
+  for (const std::string& path : brought) EXPECT_TRUE(std::filesystem::exists(root_ + path)) << path;
 
-  Result version = Command({"/usr/bin/quorvel", "--version"});
+  const std::string program = root_ + "/usr/bin/quorvel";
+  Result version = Command({program, "--version"});
   EXPECT_TRUE(Succeeded(version)) << version.err;
   EXPECT_EQ(version.out, "quorvel " QUORVEL_VERSION "\n");
   setenv("PM_PROFILE", (work_ + "/profile.sqlite").c_str(), 1);
-  pid_t pid = Start({"/usr/bin/quorvel"});
+  pid_t pid = Start({program});
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(xtest::Eventually([&] {
     return !xtest::Lines(Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}).out)
@@ -101,11 +107,10 @@ TEST_F(QuorvelPackage, IsLintianCleanInstallsStartsFromItsPlaceAndIsRemovedWitho
   })) << "the installed program showed no window";
   Kill(pid);
 
-  Result removal = Command({"dpkg", "-r", "quorvel"}, Millis(60000));
-  installed_ = !Succeeded(removal);
-  ASSERT_FALSE(installed_) << removal.out << removal.err;
+  Result removal = Dpkg({"-r", "quorvel"});
+  ASSERT_TRUE(Succeeded(removal)) << removal.out << removal.err;
   for (const std::string& path : brought)
-    EXPECT_FALSE(std::filesystem::exists(path)) << path << " was left behind";
+    EXPECT_FALSE(std::filesystem::exists(root_ + path)) << path << " was left behind";
 }
 
 }  // namespace
