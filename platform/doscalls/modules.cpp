@@ -20,11 +20,13 @@ struct Module {
   std::string path;  // file of the shared object
   bool registered;   // by the module itself, not found by a lookup of its file name
   const void* data = nullptr;
+  unsigned long registration = 0;  // when it last registered: the latest answers for its object
 };
 
 struct Modules {
   std::mutex mutex;
   std::deque<Module> list;  // handle = index + 1; a deque keeps names in place as it grows
+  unsigned long registrations = 0;
 };
 
 Modules& TheModules() {
@@ -118,12 +120,18 @@ HMODULE FindByKey(const Modules& modules, const std::string& key) {
 }
 
 // A module that registered itself wins over the entry a lookup by file name made for the same
-// shared object, since only it carries the resources.
+// shared object, since only it carries the resources; of several names one shared object registered
+// under, the one it registered last.
 HMODULE FindByBase(const Modules& modules, const void* base) {
   if (base == nullptr) return NULLHANDLE;
-  HMODULE registered = Find(modules, [&](const Module& m) { return m.base == base && m.registered; });
-  return registered != NULLHANDLE ? registered
-                                  : Find(modules, [&](const Module& m) { return m.base == base; });
+  HMODULE latest = NULLHANDLE;
+  for (size_t i = 0; i < modules.list.size(); ++i) {
+    const Module& m = modules.list[i];
+    if (m.base == base && m.registered &&
+        (latest == NULLHANDLE || m.registration > modules.list[latest - 1].registration))
+      latest = static_cast<HMODULE>(i + 1);
+  }
+  return latest != NULLHANDLE ? latest : Find(modules, [&](const Module& m) { return m.base == base; });
 }
 
 HMODULE Add(Modules& modules, const std::string& name, const SharedObject& object, bool registered) {
@@ -157,12 +165,15 @@ HMODULE RegisterModule(const char* name, const void* addressInModule) {
   Modules& modules = TheModules();
   std::lock_guard<std::mutex> lock(modules.mutex);
   SharedObject object = ObjectContaining(addressInModule);
-  if (HMODULE known = FindByKey(modules, LookupKey(name))) {
-    Module& module = modules.list[known - 1];
+  HMODULE handle = FindByKey(modules, LookupKey(name));
+  if (handle != NULLHANDLE) {
+    Module& module = modules.list[handle - 1];
     if (!module.registered) module = Module{name, LookupKey(name), object.base, object.path, true};
-    return known;
+  } else {
+    handle = Add(modules, name, object, true);
   }
-  return Add(modules, name, object, true);
+  modules.list[handle - 1].registration = ++modules.registrations;
+  return handle;
 }
 
 HMODULE ModuleFromAddress(const void* address) {

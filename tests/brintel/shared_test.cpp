@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brintel_fixture.h"
+#include "child_process.h"
 #include "role_process.h"
 #include "shared.h"
 
@@ -74,12 +75,14 @@ const bool kPlayedRole = roletest::PlayRoleIfAsked("shared", PlayRole);
 using Child = roletest::RoleChild;
 
 TEST(SharedDataTest, ProcessesThatLoadTheLibrarySeeOneSegment) {
+  // A session of the test's own, in which this process, whatever earlier tests did, is not counted.
+  pmtest::ScopedSession session(pmtest::CurrentTestName());
   Child first("shared:first");
   ASSERT_GT(first.pid(), 0);
   ASSERT_EQ(first.Read(), 'R');
 
-  // This process loaded the library before its session was chosen, so it is not counted here. Its
-  // look at the segment also keeps it from being removed when the children end.
+  // This process only looks at the segment, which also keeps it from being removed when the children
+  // end.
   BOOL created = TRUE;
   SharedData* data = View(&created);
   ASSERT_NE(data, nullptr);

@@ -11,16 +11,19 @@ namespace testsupport {
 class QueueTest : public testing::Test {
  protected:
   QueueTest() = default;
-  // The desktop is made this size before the first window.
+  // The desktop is made this size before the first window; otherwise it has the headless driver's
+  // own size, also after an earlier test in the process chose another.
   QueueTest(LONG cxScreen, LONG cyScreen) : cxScreen_(cxScreen), cyScreen_(cyScreen) {}
 
   void SetUp() override {
     PmTestTakeClock();
-    if (cxScreen_ != 0) PmTestSetScreenSize(cxScreen_, cyScreen_);
+    PmTestSetScreenSize(cxScreen_, cyScreen_);
     hab = WinInitialize(0);
     ASSERT_NE(hab, NULLHANDLE);
     hmq = WinCreateMsgQueue(hab, 0);
     ASSERT_NE(hmq, NULLHANDLE);
+    // The driver lives as long as the process: an earlier test's alarms are not this one's.
+    PmTestClearAlarms();
   }
   void TearDown() override {
     WinDestroyMsgQueue(hmq);
@@ -31,7 +34,7 @@ class QueueTest : public testing::Test {
   HMQ hmq = NULLHANDLE;
 
  private:
-  LONG cxScreen_ = 0, cyScreen_ = 0;
+  LONG cxScreen_ = 1024, cyScreen_ = 768;
 };
 
 }  // namespace testsupport

@@ -59,6 +59,10 @@ class AppTest : public ProfileTest {
     // in one process.
     PrfWriteProfileData(HINI_USERPROFILE, "Quorvel", nullptr, nullptr, 0);
     ResetProgramState();
+    // So do the driver's clipboard, selection and alarms.
+    PmTestSetClipboardText(nullptr);
+    PmTestSetPrimaryText(nullptr);
+    PmTestClearAlarms();
   }
   void TearDown() override {
     WaitForCalculationEnd();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "instance.h"
 #include "quorvel_fixture.h"
@@ -58,13 +59,20 @@ TEST(ChooseInstanceTitleTest, FirstTitleThatNoVisibleEntryCarries) {
 
 class StartupTest : public AppTest {
  protected:
-  // A task-list entry of some other window of this session.
-  static void AddTask(const char* title, ULONG visibility) {
+  void TearDown() override {
+    for (HSWITCH task : tasks_) WinRemoveSwitchEntry(task);
+    AppTest::TearDown();
+  }
+
+  // A task-list entry of some other window of this session, there until the test ends.
+  void AddTask(const char* title, ULONG visibility) {
     SWCNTRL entry{};
     entry.uchVisibility = visibility;
     entry.fbJump = SWL_JUMPABLE;
     std::strncpy(entry.szSwtitle, title, sizeof entry.szSwtitle - 1);
-    ASSERT_NE(WinAddSwitchEntry(&entry), NULLHANDLE);
+    HSWITCH task = WinAddSwitchEntry(&entry);
+    ASSERT_NE(task, NULLHANDLE);
+    tasks_.push_back(task);
   }
 
   // Where the shell puts a new task window now.
@@ -85,6 +93,9 @@ class StartupTest : public AppTest {
     WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(slot), MPFROMLONG(old));
     return old;
   }
+
+ private:
+  std::vector<HSWITCH> tasks_;
 };
 
 TEST_F(StartupTest, TitleSkipsVisibleEntriesAndOwnEntryCarriesIt) {

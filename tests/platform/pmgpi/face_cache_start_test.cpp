@@ -14,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "role_process.h"
 #include "pmgpi/face_cache.h"
 #include "pmgpi/font_match.h"
 #include "pmgpi/gpi.h"
@@ -21,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pmtest::Child;
 using pmtest::ScopedEnv;
 
 const char* const kFontNames[] = {
@@ -56,6 +56,54 @@ struct Start {
   std::string faces;
 };
 
+// A program that has started with the cache while a font is installed into the directory its peer
+// names.
+int PlayRunningProgram() {
+  FONTMETRICS m{};
+  if (!pm::gpi::QueryFontMetrics("10.Helv", &m) || pm::gpi::FontConfigurationLoads() != 0) return 1;
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fs::path(roletest::Peer()) / "DejaVuSerif.ttf");
+  // A face the cache lacks: fontconfig reads the configuration as it is now.
+  if (!pm::gpi::QueryFontMetrics("10.Some Other Face", &m) || pm::gpi::FontConfigurationLoads() != 1) return 2;
+  return 0;
+}
+
+// The roles of fresh copies of this program, which share nothing an earlier test loaded here:
+// "facestart:<dpi>", a start that writes its report to the file its peer names, and
+// "facestart:running".
+int PlayStart(const std::string& role) {
+  if (role == "running") return PlayRunningProgram();
+  const int dpi = std::stoi(role);
+  const fs::path report = roletest::Peer();
+  pm::gpi::SetDisplayDpi(dpi);
+  pm::gpi::StartLoadingFonts();
+  std::string faces;
+  for (const char* name : kFontNames) {
+    FONTMETRICS m{};
+    std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
+    if (!font || !pm::gpi::QueryFontMetrics(name, &m)) return 1;
+    // The face that draws, as FreeType opened it, beside what the metrics say.
+    FT_Face drawn = cairo_ft_scaled_font_lock_face(font->scaled);
+    if (!drawn) return 2;
+    char line[512];
+    snprintf(
+        line, sizeof line,
+        "%s: %s / %s (drawn with %s %s, %ld glyphs), em %d asc %d desc %d ave %d max %d x %d weight %u "
+        "sel %x type %x\n",
+        name, m.szFamilyname, m.szFacename, drawn->family_name, drawn->style_name, drawn->num_glyphs,
+        m.lEmHeight, m.lMaxAscender, m.lMaxDescender, m.lAveCharWidth, m.lMaxCharInc, m.lXHeight,
+        m.usWeightClass, m.fsSelection, m.fsType);
+    cairo_ft_scaled_font_unlock_face(font->scaled);
+    faces += line;
+  }
+  std::string maps = ReadText("/proc/self/maps");
+  bool mapped = maps.find(".cache-") != std::string::npos;
+  WriteText(report, std::to_string(pm::gpi::FontConfigurationLoads()) +
+                        (mapped ? " mapped\n" : " none\n") + faces);
+  return 0;
+}
+
+const bool kPlayedRole = roletest::PlayRoleIfAsked("facestart", PlayStart);
+
 class FaceCacheStart : public testing::Test {
  protected:
   FaceCacheStart() {
@@ -88,40 +136,13 @@ class FaceCacheStart : public testing::Test {
                                   extra + "</fontconfig>\n");
   }
 
-  // One start, in a child process of its own: fonts are looked up as a starting program does, on a
+  // One start, in a fresh process of its own: fonts are looked up as a starting program does, on a
   // display of the given resolution.
   Start StartOnce(int dpi = 96) {
     static int starts = 0;
     fs::path report = dir_ / ("start-" + std::to_string(++starts));
-    Child child([&report, dpi](pmtest::Channel&) {
-      pm::gpi::SetDisplayDpi(dpi);
-      pm::gpi::StartLoadingFonts();
-      std::string faces;
-      for (const char* name : kFontNames) {
-        FONTMETRICS m{};
-        std::shared_ptr<const pm::gpi::Font> font = pm::gpi::FindFont(name);
-        if (!font || !pm::gpi::QueryFontMetrics(name, &m)) return 1;
-        // The face that draws, as FreeType opened it, beside what the metrics say.
-        FT_Face drawn = cairo_ft_scaled_font_lock_face(font->scaled);
-        if (!drawn) return 2;
-        char line[512];
-        snprintf(
-            line, sizeof line,
-            "%s: %s / %s (drawn with %s %s, %ld glyphs), em %d asc %d desc %d ave %d max %d x %d weight %u "
-            "sel %x type %x\n",
-            name, m.szFamilyname, m.szFacename, drawn->family_name, drawn->style_name, drawn->num_glyphs,
-            m.lEmHeight, m.lMaxAscender, m.lMaxDescender, m.lAveCharWidth, m.lMaxCharInc, m.lXHeight,
-            m.usWeightClass, m.fsSelection, m.fsType);
-        cairo_ft_scaled_font_unlock_face(font->scaled);
-        faces += line;
-      }
-      std::string maps = ReadText("/proc/self/maps");
-      bool mapped = maps.find(".cache-") != std::string::npos;
-      WriteText(report, std::to_string(pm::gpi::FontConfigurationLoads()) +
-                            (mapped ? " mapped\n" : " none\n") + faces);
-      return 0;
-    });
-    EXPECT_EQ(child.Join(), 0);
+    roletest::RoleChild child("facestart:" + std::to_string(dpi), report.string());
+    EXPECT_EQ(child.Wait(), 0);
     Start start;
     std::string text = ReadText(report);
     size_t firstLine = text.find('\n');
@@ -193,15 +214,8 @@ TEST_F(FaceCacheStart, ChangedFontsOrConfigurationSendTheNextStartToFontconfig) 
 TEST_F(FaceCacheStart, FontsInstalledWhileAProgramRunsOutdateTheMatchesItStartedWith) {
   UsePrivateFonts();
   ASSERT_EQ(StartOnce().configurationLoads, 1);
-  Child child([this](pmtest::Channel&) {
-    FONTMETRICS m{};
-    if (!pm::gpi::QueryFontMetrics("10.Helv", &m) || pm::gpi::FontConfigurationLoads() != 0) return 1;
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", fonts_ / "DejaVuSerif.ttf");
-    // A face the cache lacks: fontconfig reads the configuration as it is now.
-    if (!pm::gpi::QueryFontMetrics("10.Some Other Face", &m) || pm::gpi::FontConfigurationLoads() != 1) return 2;
-    return 0;
-  });
-  ASSERT_EQ(child.Join(), 0);
+  roletest::RoleChild running("facestart:running", fonts_.string());
+  ASSERT_EQ(running.Wait(), 0);
   std::optional<pm::gpi::FaceCacheContents> cache = pm::gpi::ReadFaceCache(cacheFile_);
   ASSERT_TRUE(cache);
   ASSERT_EQ(cache->faces.size(), 1u) << "matches made before the font came were kept";

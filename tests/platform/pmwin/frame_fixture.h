@@ -11,16 +11,6 @@ using testsupport::BoxOf;
 
 class FrameTest : public WinTest {
  protected:
-  void SetUp() override {
-    WinTest::SetUp();
-    Spy::Get().records.clear();
-    Spy::Get().handlers.clear();
-  }
-  void TearDown() override {
-    Spy::Get().handlers.clear();
-    WinTest::TearDown();
-  }
-
   // A frame with the given creation flags and a spy client, shown at (x, y) with size cx by cy.
   HWND Frame(ULONG flags, LONG x, LONG y, LONG cx, LONG cy, HMODULE hmod = NULLHANDLE, USHORT id = 0) {
     FRAMECDATA fcd{sizeof(FRAMECDATA), flags, hmod, id};

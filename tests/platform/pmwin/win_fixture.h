@@ -41,6 +41,13 @@ class Spy {
     return out;
   }
   size_t Count(HWND hwnd, ULONG msg) { return MessagesTo(hwnd, {msg}).size(); }
+
+  // Each test starts with no record and no handler of an earlier one.
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    records.clear();
+    handlers.clear();
+  }
 };
 
 inline MRESULT SpyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -59,9 +66,14 @@ inline MRESULT SpyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 class WinTest : public testsupport::QueueTest {
  protected:
   void SetUp() override {
+    Spy::Get().Reset();
     QueueTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WinRegisterClass(hab, "Spy", SpyWindowProc, CS_SIZEREDRAW, 8));
+  }
+  void TearDown() override {
+    QueueTest::TearDown();
+    Spy::Get().Reset();
   }
   HWND TopLevel(LONG x, LONG y, LONG cx, LONG cy, ULONG style = WS_VISIBLE) {
     return WinCreateWindow(HWND_DESKTOP, "Spy", "top", style, x, y, cx, cy, NULLHANDLE, HWND_TOP, 1, nullptr,
