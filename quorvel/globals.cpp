@@ -11,6 +11,7 @@ std::atomic<BOOL> resultshowed{FALSE};
 BOOL MN_PASTE_ON = TRUE;
 HWND hwndHelp = NULLHANDLE;
 BOOL helpAvailable = FALSE;
+HWND hwndProductInfo = NULLHANDLE;
 
 void ResetProgramState() {
   settings = kDefaultSettings;
@@ -21,4 +22,5 @@ void ResetProgramState() {
   MN_PASTE_ON = TRUE;
   hwndHelp = NULLHANDLE;
   helpAvailable = FALSE;
+  hwndProductInfo = NULLHANDLE;
 }

@@ -31,6 +31,9 @@ extern BOOL helpAvailable;
 // The paste controls are enabled: the clipboard held text at the last look.
 extern BOOL MN_PASTE_ON;
 
+// The product-information dialog once it was first shown, or 0.
+extern HWND hwndProductInfo;
+
 // Every value above as it is when the program starts: for a process that runs the program more
 // than once, as the tests do.
 void ResetProgramState();

@@ -3,11 +3,10 @@
 
 #include <exp.h>
 
+#include "globals.h"
 #include "quorvel.h"
 
 namespace {
-
-HWND hwndProductInfo = NULLHANDLE;
 
 constexpr char kVersion[] = "1.00";
 constexpr LONG kBelowFrameTop = 35;

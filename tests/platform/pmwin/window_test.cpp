@@ -87,6 +87,7 @@ MRESULT SubclassB(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(WindowTest, SubclassingChainsToTheReplacedProcedure) {
+  chain.clear();
   HWND top = TopLevel(0, 0, 10, 10);
   Spy::Get().handlers[WM_USER] = [](HWND, MPARAM, MPARAM) {
     chain.push_back("class");

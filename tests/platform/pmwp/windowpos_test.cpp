@@ -14,6 +14,8 @@ class WindowPosTest : public WinTest {
     profile = "/tmp/pm-windowpos-" + std::to_string(getpid()) + ".sqlite";
     setenv("PM_PROFILE", profile.c_str(), 1);
     WinTest::SetUp();
+    // The platform keeps its profile open while the process lives: an earlier test's entries go.
+    PrfWriteProfileData(HINI_USERPROFILE, "App", nullptr, nullptr, 0);
   }
   void TearDown() override {
     WinTest::TearDown();

@@ -258,6 +258,7 @@ TEST_F(MenuModeTest, TitleButtonOpensItsSubmenuAndKeepsTheKeysFromAccelerators) 
   HWND client = Child(frame, FID_CLIENT, 0, 0, 400, 270);
   WinSetFocus(HWND_DESKTOP, client);
   HWND sys = WinLoadMenu(frame, NULLHANDLE, menutest::kMenuId);
+  initMenusSeen.clear();
   WinSetWindowULong(sys, QWL_STYLE, WinQueryWindowULong(sys, QWL_STYLE) | MS_TITLEBUTTON);
   WinSetWindowUShort(sys, QWS_ID, FID_SYSMENU);
   WinSetWindowPos(sys, HWND_TOP, 0, 280, 20, 20, SWP_MOVE | SWP_SIZE);
