@@ -93,14 +93,27 @@ struct SlowManager {
   Display* display;
 };
 
-// The X11 driver is chosen once per process, so each case needs a process of its own (as CTest runs
-// them); further cases in the same process are skipped.
+// The X11 driver is chosen once per process, so each case needs a process of its own. CTest runs
+// each in one; when one process runs several, each case after the first runs in a fresh copy of the
+// program, and its outcome is that copy's.
 bool gDriverTaken = false;
+
+void RunInAFreshProcess() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  Result run = xtest::Run({{"/proc/self/exe", filter, "--gtest_brief=1"}, "", "", false}, xtest::Millis(240000));
+  ASSERT_TRUE(run.finished && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+      << "in a fresh process:\n" << run.out << run.err;
+}
 
 class DriverOnX : public xtest::XvfbTest {
  protected:
   void SetUp() override {
-    if (gDriverTaken) GTEST_SKIP() << "the X11 driver is already bound to another test's server";
+    if (gDriverTaken) {
+      RunInAFreshProcess();
+      if (!HasFatalFailure()) GTEST_SKIP() << "passed in a fresh process of its own";
+      return;
+    }
     xtest::XvfbTest::SetUp();
     if (HasFatalFailure()) return;
     gDriverTaken = true;
