@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -69,8 +70,10 @@ TEST(Variables, ALoopIndexHidesAVariableOfTheSameName) {
   EXPECT_EQ(valueOf("prod(k)"), 100);
 }
 
-TEST(Variables, TheStoreIsBoundedButKeepsWhatItHas) {
-  valueOf("first = 1");
+// Fills the process's store up, so it runs in a child process: the tests after it keep a store with
+// room in it.
+int FillTheStore() {
+  if (evaluate("first = 1").runCode != EXP_RAN) return 1;
   uint32_t code = EXP_RAN;
   int made = 0;
   for (; made < 5000 && code == EXP_RAN; ++made) {
@@ -79,10 +82,19 @@ TEST(Variables, TheStoreIsBoundedButKeepsWhatItHas) {
     assignment += " = 1";
     code = evaluate(assignment).runCode;
   }
-  EXPECT_EQ(code, EXP_R_TOO_MANY_VARIABLES);
-  EXPECT_GT(made, 100);
-  EXPECT_EQ(valueOf("first = 2"), 2);  // an existing variable can still change
-  EXPECT_EQ(valueOf("first"), 2);
+  if (code != EXP_R_TOO_MANY_VARIABLES) return 2;
+  if (made <= 100) return 3;
+  Evaluation changed = evaluate("first = 2");  // an existing variable can still change
+  if (changed.runCode != EXP_RAN || changed.value != 2) return 4;
+  Evaluation read = evaluate("first");
+  return read.runCode == EXP_RAN && read.value == 2 ? 0 : 5;
+}
+
+TEST(VariablesDeathTest, TheStoreIsBoundedButKeepsWhatItHas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit(FillTheStore()), testing::ExitedWithCode(0), "")
+      << "1: no first assignment, 2: unbounded, 3: bounded too tightly, 4: an existing variable cannot "
+         "change, 5: it does not keep its value";
 }
 
 TEST(Program, CompilingAgainReplacesWhatItHeld) {

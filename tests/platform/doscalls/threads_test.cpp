@@ -60,24 +60,37 @@ bool WaitUntilBlocked(pid_t kernelTid) {
   return false;
 }
 
-// DosWaitThread(DCWW_WAIT) on a thread of its own, so that the test's wait stays bounded.
+// DosWaitThread(DCWW_WAIT) on a thread of its own, so that the test's wait stays bounded. A waiter
+// whose wait ended is joined, so that its thread is gone before the next test looks at the threads;
+// one still waiting is left to the process.
 class Waiter {
  public:
   explicit Waiter(TID tid) : state_(std::make_shared<State>()) {
-    std::thread([state = state_, tid] {
+    thread_ = std::thread([state = state_, tid] {
       state->kernelTid = gettid();
       state->started.release();
       TID answered = tid;
       state->rc = DosWaitThread(&answered, DCWW_WAIT);
       state->answered = answered;
       state->done.release();
-    }).detach();
+    });
   }
+  ~Waiter() {
+    if (answered_) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  Waiter(const Waiter&) = delete;
+  Waiter& operator=(const Waiter&) = delete;
+
   // Returns once the waiter is blocked in its wait.
   bool Waiting() { return state_->started.try_acquire_for(kBound) && WaitUntilBlocked(state_->kernelTid); }
   // The result and the thread id answered, or nothing if the wait did not end in time.
   std::optional<std::pair<APIRET, TID>> Result() {
     if (!state_->done.try_acquire_for(kBound)) return std::nullopt;
+    answered_ = true;
     return std::make_pair(state_->rc.load(), state_->answered.load());
   }
 
@@ -90,6 +103,8 @@ class Waiter {
     std::atomic<TID> answered{0};
   };
   std::shared_ptr<State> state_;
+  std::thread thread_;
+  bool answered_ = false;
 };
 
 // True once the thread has ended, whether the wait saw it end or found it gone already.
