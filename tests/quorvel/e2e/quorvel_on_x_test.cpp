@@ -23,9 +23,12 @@ TEST_F(QuorvelOnX, TypedExpressionIsCalculatedAndTheResultCopiedWithCtrlIns) {
 }
 
 // The layout is the user's before the program starts; the input method composes the dead key with
-// the letter after it, and a Compose sequence into a character beyond Latin-1.
+// the letter after it, and a Compose sequence into a character beyond Latin-1. The Compose key lies
+// on the layout (right Alt), as a user sets it up: a key the layout lacks the tool types through a
+// keycode it maps for the moment and maps back at once, and a program that reads the press after
+// the mapping went back reads another key.
 TEST_F(QuorvelOnX, AGermanLayoutAndComposeSequencesTypeUmlautsTheEuroSignAndAccents) {
-  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de"}), 0));
+  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de", "-option", "compose:ralt"}), 0));
   Instance app = StartFocused(NewProfile());
   ASSERT_FALSE(app.window.empty());
   ASSERT_TRUE(Keys({"adiaeresis", "EuroSign", "dead_acute", "e", "Multi_key", "minus", "greater"}));
