@@ -1,13 +1,12 @@
 // Per-session shared memory segments, robust locks and the window-handle counter.
 #include "common/shared.h"
 
+#include "common/segment_file.h"
 #include "common/user_dirs.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <pm/pmtest.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <initializer_list>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -25,40 +22,6 @@ namespace pm::shared {
 namespace {
 
 constexpr const char* kPlatformBase = "pm";
-
-// Every segment starts with this header; the caller's data follows it. `ready` is set last, after
-// `init` ran, so a segment whose creator died half-way is recognised and initialised again.
-struct SegmentHeader {
-  std::atomic<uint32_t> ready;
-  uint32_t magic;
-  uint64_t size;
-  uint32_t layout;
-};
-constexpr size_t kHeaderSize = 64;  // keeps the caller's data aligned for anything it may hold
-constexpr uint32_t kHeaderMagic = 0x706d5331;
-static_assert(sizeof(SegmentHeader) <= kHeaderSize);
-static_assert(std::atomic<uint32_t>::is_always_lock_free, "atomics in shared memory must be address-free");
-
-// The segments this process has mapped. They stay mapped until the process ends, so pointers into
-// them never dangle. The descriptor stays open too: it carries the mark that this process uses the
-// segment (see MarkInUse).
-struct Mapping {
-  char name[512];  // the segment's file
-  char base[kMaxBaseName + 1];
-  void* data;
-  size_t size;
-  uint32_t layout;
-  void (*init)(void*);
-  int fd;     // -1 for a private mapping
-  pid_t pid;  // a child forked without exec shares the descriptor, and with it the parent's mark
-};
-constexpr size_t kMaxMappings = 32;
-struct Mappings {
-  std::mutex mutex;
-  Mapping table[kMaxMappings];
-  size_t count;
-};
-constinit Mappings gMappings{};
 
 bool ValidBaseName(const char* base) {
   size_t length = base ? strlen(base) : 0;
@@ -116,137 +79,7 @@ std::string SegmentName(const std::string& base, uint32_t layout, const std::str
   return prefix + escaped;
 }
 
-Mapping* FindMapping(const std::string& name) {
-  for (size_t i = 0; i < gMappings.count; ++i) {
-    if (name == gMappings.table[i].name) return &gMappings.table[i];
-  }
-  return nullptr;
-}
-
-bool RememberMapping(const std::string& name, const char* base, void* data, size_t size, uint32_t layout,
-                     void (*init)(void*), int fd) {
-  if (gMappings.count == kMaxMappings) return false;
-  Mapping& m = gMappings.table[gMappings.count];
-  snprintf(m.name, sizeof m.name, "%s", name.c_str());
-  snprintf(m.base, sizeof m.base, "%s", base);
-  m.data = data;
-  m.size = size;
-  m.layout = layout;
-  m.init = init;
-  m.fd = fd;
-  m.pid = getpid();
-  // Counted last: the bus-error handler reads the table without the lock.
-  __atomic_store_n(&gMappings.count, gMappings.count + 1, __ATOMIC_RELEASE);
-  return true;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
-// Every process that maps a segment holds a read lock on its first byte for as long as it lives (an
-// open-file-description lock, which the kernel drops when the process ends, however it ends). A
-// process that can take the write lock there knows that nobody else uses the segment.
-bool SetUseLock(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-bool MarkInUse(int fd) {
-  return SetUseLock(fd, F_RDLCK);
-}
-
-void UnmarkInUse(int fd) {
-  SetUseLock(fd, F_UNLCK);
-}
-
-bool NobodyElseUses(int fd) {
-  if (!SetUseLock(fd, F_WRLCK)) return false;
-  SetUseLock(fd, F_RDLCK);
-  return true;
-}
-
-// True while the name still leads to the segment open on fd (not unlinked or replaced since).
-bool NamesThisSegment(const std::string& name, int fd) {
-  struct stat named, held;
-  return stat(name.c_str(), &named) == 0 && fstat(fd, &held) == 0 && named.st_ino == held.st_ino &&
-         named.st_dev == held.st_dev;
-}
-
-// How long a process waits for a lock that another process of the session holds. Holders keep them
-// for microseconds; one that keeps it longer is stopped (a debugger, Ctrl+Z) or the lock's word is
-// damaged, and the waiter goes on alone instead of hanging with it. Real time: the virtual clock of
-// a test governs this process only.
-constexpr int kLockWaitMs = 1000;
-
-timespec RealtimeDeadline(int ms) {
-  timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_sec += ms / 1000;
-  deadline.tv_nsec += (ms % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    ++deadline.tv_sec;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  return deadline;
-}
-
-// flock has no timed form: it is tried again every millisecond until the wait is over.
-class FileLock {
- public:
-  explicit FileLock(int fd, int waitMs = kLockWaitMs) : fd_(fd) {
-    for (int waited = 0;; ++waited) {
-      int rc = flock(fd_, LOCK_EX | LOCK_NB);
-      owned_ = rc == 0;
-      if (owned_ || (errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
-      timespec millisecond{0, 1000000L};
-      nanosleep(&millisecond, nullptr);
-    }
-    if (!owned_ && errno == EWOULDBLOCK) errno = ETIMEDOUT;
-  }
-  ~FileLock() {
-    if (owned_) flock(fd_, LOCK_UN);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  explicit operator bool() const { return owned_; }
-
- private:
-  int fd_;
-  bool owned_;
-};
-
 enum class MapResult { kMapped, kSetAside, kUnavailable };  // kSetAside: try the name again
-
-void Initialise(void* segment, size_t size, uint32_t layout, void (*init)(void*)) {
-  auto* header = static_cast<SegmentHeader*>(segment);
-  void* data = static_cast<char*>(segment) + kHeaderSize;
-  memset(data, 0, size);
-  if (init) init(data);
-  header->magic = kHeaderMagic;
-  header->size = size;
-  header->layout = layout;
-  header->ready.store(1, std::memory_order_release);
-}
 
 // A segment under our name whose header is not what this build makes (damaged, or made by a faulty
 // build) would break every later start: it is unlinked, so that the next open makes a fresh one. The
@@ -325,104 +158,6 @@ void* MapPrivate(const std::string& name, size_t size, uint32_t layout, void (*i
   if (segment == MAP_FAILED) return nullptr;
   Initialise(segment, size, layout, init);
   return static_cast<char*>(segment) + kHeaderSize;
-}
-
-// One line on stderr, put together and written without the C library's buffers or locks, so that it
-// also serves in a signal handler.
-void Say(std::initializer_list<const char*> pieces) {
-  char line[512];
-  size_t n = 0;
-  for (const char* piece : pieces) {
-    for (; *piece && n < sizeof line - 1; ++piece) line[n++] = *piece;
-  }
-  line[n++] = '\n';
-  ssize_t written = write(STDERR_FILENO, line, n);
-  (void)written;
-}
-
-bool Holds(const Mapping& m, const void* address) {
-  const char* segment = static_cast<const char*>(m.data) - kHeaderSize;
-  const char* at = static_cast<const char*>(address);
-  return at >= segment && at < segment + kHeaderSize + m.size;
-}
-
-// Puts private memory in place of the shared mapping, at its address and with the segment's initial
-// values, so that every pointer into it stays good and the process goes on alone, as it does when no
-// segment can be shared at all. Nothing here takes a lock or allocates: it serves the bus-error
-// handler too.
-bool GoPrivate(Mapping& m, const char* why) {
-  if (m.fd < 0) return false;
-  char* segment = static_cast<char*>(m.data) - kHeaderSize;
-  void* fresh = mmap(segment, kHeaderSize + m.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED,
-                     -1, 0);
-  if (fresh == MAP_FAILED) return false;
-  Initialise(segment, m.size, m.layout, m.init);
-  int fd = m.fd;
-  m.fd = -1;
-  close(fd);
-  Say({"pm: shared memory segment ", m.name, " ", why, "; this process keeps its state to itself"});
-  return true;
-}
-
-bool GoPrivateHolding(const void* address, const char* why) {
-  std::lock_guard guard(gMappings.mutex);
-  for (size_t i = 0; i < gMappings.count; ++i) {
-    Mapping& m = gMappings.table[i];
-    if (Holds(m, address)) return GoPrivate(m, why);
-  }
-  return false;
-}
-
-// A lock in a segment that stays taken far longer than any holder keeps it. When no other process
-// uses the segment, no live holder can have it (its word is damaged), and the segment is started
-// afresh where it is, still shared with whoever opens it next; otherwise a holder is stopped (a
-// debugger, Ctrl+Z) and this process goes on with a private copy.
-bool GiveUpOnLock(const void* lock) {
-  std::lock_guard guard(gMappings.mutex);
-  for (size_t i = 0; i < gMappings.count; ++i) {
-    Mapping& m = gMappings.table[i];
-    if (!Holds(m, lock)) continue;
-    // A copy forked without exec shares its parent's mark, and cannot tell the parent's use from its own.
-    if (m.fd >= 0 && m.pid == getpid()) {
-      FileLock opening(m.fd);  // keeps openers out while it is made afresh
-      if (opening && NobodyElseUses(m.fd)) {
-        Initialise(static_cast<char*>(m.data) - kHeaderSize, m.size, m.layout, m.init);
-        fprintf(stderr, "pm: shared memory segment %s stayed locked with no process using it; it is made afresh\n",
-                m.name);
-        return true;
-      }
-    }
-    return GoPrivate(m, "stays locked by a holder that does not let go");
-  }
-  return false;
-}
-
-// Another process of the user may cut a segment short while this one has it mapped: the pages past
-// the new end then fault. The process goes on alone and the faulting access is made again, on the
-// private memory; a fault anywhere else is left to the handler that was there before.
-struct sigaction gPreviousBusAction;
-
-void OnBusError(int signal, siginfo_t* info, void* context) {
-  size_t count = __atomic_load_n(&gMappings.count, __ATOMIC_ACQUIRE);
-  for (size_t i = 0; i < count; ++i) {
-    Mapping& m = gMappings.table[i];
-    if (Holds(m, info->si_addr) && GoPrivate(m, "was cut short by another process")) return;
-  }
-  if ((gPreviousBusAction.sa_flags & SA_SIGINFO) && gPreviousBusAction.sa_sigaction) {
-    gPreviousBusAction.sa_sigaction(signal, info, context);
-  } else if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
-    gPreviousBusAction.sa_handler(signal);
-  } else {
-    ::signal(SIGBUS, SIG_DFL);  // the access faults again and ends the process as it would have
-  }
-}
-
-void CatchBusErrors() {
-  struct sigaction action {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, &gPreviousBusAction);
 }
 
 void InitPlatform(void* data) {
