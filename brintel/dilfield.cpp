@@ -91,7 +91,10 @@ Result OnSetWindowParams(HWND field, const WNDPARAMS* wp) {
 
 Result OnQueryWindowParams(HWND field, WNDPARAMS* wp) {
   const FieldText* buffer = TextOf(field);
-  if (!wp || !(wp->fsStatus & WPM_TEXT) || !buffer) return std::nullopt;
+  if (!wp || !buffer) return std::nullopt;
+  // The length is the field's own text's, not what the window was made with.
+  if (wp->fsStatus & WPM_CCHTEXT) wp->cchText = buffer->length;
+  if (!(wp->fsStatus & WPM_TEXT)) return (wp->fsStatus & WPM_CCHTEXT) ? Result(MRFROMLONG(TRUE)) : std::nullopt;
   if (!wp->pszText || wp->cchText == 0) return MRFROMLONG(TRUE);
   ULONG n = PmUtf8Prefix(buffer->text, buffer->length, wp->cchText - 1);
   memcpy(wp->pszText, buffer->text, n);

@@ -201,6 +201,11 @@ void RegisterClasses(HAB hab) {
   WinQueryClassInfo(hab, WC_BUTTON, &button);
   WinRegisterClass(hab, WC_TITLEBARBUTTON, TitleBarButtonWindowProc, button.flClassStyle & ~CS_PUBLIC,
                    button.cbWindowData);
+  // What the classes are to a screen reader: the line's texts are told as they change.
+  PmSetClassAccessibility(WC_BRINTEL, ACCROLE_FRAME, 0);
+  PmSetClassAccessibility(WC_DIL, ACCROLE_STATUSBAR, ACCF_LIVE);
+  PmSetClassAccessibility(WC_DILFIELD, ACCROLE_LABEL, 0);
+  PmSetClassAccessibility(WC_TITLEBARBUTTON, ACCROLE_PUSHBUTTON, 0);
 }
 
 ULONG Initialise() {

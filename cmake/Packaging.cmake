@@ -23,4 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorvel.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SQLite is opened at run time, when the profile is first used, so the binaries do not name it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0")
+# The message bus library likewise, and only while the desktop's accessibility is on: screen readers
+# reach the windows through it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdbus-1-3")
 include(CPack)

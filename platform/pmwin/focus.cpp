@@ -1,6 +1,8 @@
 // Keyboard focus, window activation and mouse capture.
 #include "pmwin/win.h"
 
+#include "access/access.h"
+
 using namespace pm::win;
 
 namespace {
@@ -36,11 +38,13 @@ BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange, bool deactivate = false) {
   if (oldActive != newActive) {
     if (oldActive && !(flFocusChange & FC_NOLOSEACTIVE)) {
       WinSendMsg(oldActive, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(newActive));
+      pm::access::Tell(oldActive, pm::access::Change::Deactivated);
     }
     if (newActive && !(flFocusChange & FC_NOSETACTIVE)) {
       pm::display::Driver* d = pm::display::Current();
       if (d && !followingDisplay) d->FocusSurface(newActive);
       WinSendMsg(newActive, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(oldActive));
+      pm::access::Tell(newActive, pm::access::Change::Activated);
     }
   }
   if (hwndNew && hwndNew != oldFocus && !(flFocusChange & FC_NOSETFOCUS)) {
@@ -51,6 +55,7 @@ BOOL ChangeFocus(HWND hwndNew, ULONG flFocusChange, bool deactivate = false) {
     WinSendMsg(hwndNew, WM_FOCUSCHANGE, MPFROMHWND(oldFocus), MPFROM2SHORT(TRUE, flFocusChange));
     WinSendMsg(hwndNew, WM_SETFOCUS, MPFROMHWND(oldFocus), MPFROMLONG(TRUE));
   }
+  if (hwndNew != oldFocus) pm::access::Tell(hwndNew, pm::access::Change::Focus);
   return TRUE;
 }
 

@@ -2,6 +2,8 @@
 #include "pmwin/remote.h"
 #include "pmwin/win.h"
 
+#include "access/access.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -161,6 +163,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   if (a.sized) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(a.oldCx, a.oldCy), MPFROM2SHORT(a.newCx, a.newCy));
   if (a.moved) CallProc(hwnd, WM_MOVE, MPVOID, MPVOID);
   if (a.shown || a.hidden) CallProc(hwnd, WM_SHOW, MPFROMLONG(a.shown), MPVOID);
+  if (a.shown || a.hidden) pm::access::Tell(hwnd, a.shown ? pm::access::Change::Shown : pm::access::Change::Hidden);
   if (a.sized || a.shown) AnnounceSizeLimits(hwnd);
   if (swp.fl & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
   if ((swp.fl & SWP_DEACTIVATE) && !(swp.fl & SWP_ACTIVATE)) DeactivateWindow(hwnd);
@@ -254,6 +257,7 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     }
   }
   if (changed) WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), MPVOID);
+  if (changed) pm::access::Tell(hwnd, fEnable ? pm::access::Change::Enabled : pm::access::Change::Disabled);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // Window text through WM_SETWINDOWPARAMS and WM_QUERYWINDOWPARAMS.
 #include "pmwin/win.h"
 
+#include "access/access.h"
 #include "pmshapi/shl.h"
 
 #include <cstring>
@@ -30,6 +31,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
     if (pm::display::Driver* d = pm::display::Current()) d->SetSurfaceTitle(hwnd, text);
   }
   pm::shl::WindowTextChanged(hwnd, text);
+  pm::access::Tell(hwnd, pm::access::Change::Text);
   return ok;
 }
 

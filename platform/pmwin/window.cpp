@@ -4,6 +4,7 @@
 #include "pmwin/remote.h"
 #include "pmwin/win.h"
 
+#include "access/access.h"
 #include "common/shared.h"
 #include "pmshapi/shl.h"
 
@@ -198,6 +199,8 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     show = w->style & WS_VISIBLE;
     w->style &= ~WS_VISIBLE;
   }
+  if (hwndParent == HWND_DESKTOP) pm::access::Begin();
+  pm::access::Tell(hwnd, pm::access::Change::Created);
   if (cx > 0 || cy > 0) CallProc(hwnd, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(cx, cy));
   if (show) WinShowWindow(hwnd, TRUE);
   Guard lock(S().mutex);
@@ -241,6 +244,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
       }
     }
   }
+  pm::access::Tell(hwnd, pm::access::Change::Destroyed);
   CallProc(hwnd, WM_DESTROY, MPVOID, MPVOID);
 
   std::vector<HWND> dependents;

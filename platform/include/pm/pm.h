@@ -19,3 +19,4 @@
 #include <pm/pmscroll.h>
 #include <pm/pmlist.h>
 #include <pm/pmhook.h>
+#include <pm/pmaccess.h>

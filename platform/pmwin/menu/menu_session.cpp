@@ -2,6 +2,8 @@
 // owner, and popping menus up.
 #include "pmwin/menu/menu.h"
 
+#include "access/access.h"
+
 #include <algorithm>
 
 namespace pm::win::menu {
@@ -160,6 +162,7 @@ void SelectItem(HWND hwnd, std::optional<size_t> index) {
   m->items[*index].attributes |= MIA_HILITED;
   USHORT id = m->items[*index].id;
   InvalidateItem(hwnd, *index);
+  access::Tell(hwnd, access::Change::Selection);
   Notify(hwnd, WM_MENUSELECT, MPFROM2SHORT(id, FALSE), MPFROMHWND(hwnd));
 }
 
@@ -321,6 +324,11 @@ MRESULT SelectItemMessage(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   SelectItem(ref->menu, ref->index);
   HWND root = RootOf(ref->menu);
   if (SHORT2FROMMP(mp2) && root) Activate(root, ref->menu, ref->index, false, false);
+  // Outside menu mode a dismissing selection chooses the item all the same: its command goes out.
+  if (SHORT2FROMMP(mp2) && !root) {
+    Choose(ref->menu, ref->menu, ref->index, false);
+    SelectItem(ref->menu, std::nullopt);
+  }
   return MRFROMLONG(TRUE);
 }
 

@@ -1,5 +1,6 @@
 // Buttons (WC_BUTTON): push buttons with text or an icon, check boxes and radio buttons; the mouse
 // and the space bar press them, and the owner hears of it through WM_COMMAND or WM_CONTROL.
+#include "access/access.h"
 #include "pmwin/control.h"
 #include "pmwin/draw.h"
 
@@ -200,6 +201,7 @@ void SetCheck(HWND hwnd, USHORT check) {
   if (!data || data->check == check) return;
   data->check = check;
   Redraw(hwnd);
+  access::Tell(hwnd, access::Change::Checked);
 }
 
 // An automatic radio button takes the check from the other automatic radio buttons of its group:

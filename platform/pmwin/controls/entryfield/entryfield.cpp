@@ -3,6 +3,7 @@
 
 #include <pm/pmdlg.h>
 
+#include "access/access.h"
 #include "common/utf8.h"
 #include "pmwin/control.h"
 #include "pmwin/win.h"
@@ -54,6 +55,8 @@ void Finish(HWND hwnd, EntryField& f, Outcome o, bool follow = true) {
   }
   if (o.scrolled && WinIsWindow(NULLHANDLE, hwnd)) Notify(hwnd, EN_SCROLL);
   if (o.changed && WinIsWindow(NULLHANDLE, hwnd)) Notify(hwnd, EN_CHANGE);
+  if (o.changed) access::Tell(hwnd, access::Change::Text);
+  access::Tell(hwnd, access::Change::Caret);
 }
 
 Outcome FromEdit(EditModel::Edit e) {

@@ -1,0 +1,195 @@
+// The accessibility bus thread: finding the bus, joining the desktop's registry, and serving calls
+// and events until the process ends.
+#include "access/bus.h"
+
+#include "access/access.h"
+#include "access/message.h"
+#include "access/methods.h"
+#include "access/objects.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pm::access {
+namespace {
+
+constexpr int kCallTimeoutMs = 5000;
+
+struct Bus {
+  const DBusLibrary* d = nullptr;
+  DBusConnection* connection = nullptr;
+  std::string name;
+  int wakeFd = -1;
+  std::mutex mutex;
+  std::vector<DBusMessage*> outgoing;
+};
+
+Bus& B() {
+  static Bus* bus = new Bus;  // never destroyed: other threads may still tell changes during exit
+  return *bus;
+}
+
+DBusMessage* Call(DBusConnection* c, const char* service, const char* path, const char* interface,
+                  const char* method, const char* a = nullptr, const char* b = nullptr) {
+  const DBusLibrary& d = *B().d;
+  DBusMessage* call = d.dbus_message_new_method_call(service, path, interface, method);
+  if (!call) return nullptr;
+  Writer w(d, call);
+  if (a) w.Str(a);
+  if (b) w.Str(b);
+  DBusError error;
+  d.dbus_error_init(&error);
+  DBusMessage* reply = d.dbus_connection_send_with_reply_and_block(c, call, kCallTimeoutMs, &error);
+  d.dbus_message_unref(call);
+  d.dbus_error_free(&error);
+  return reply;
+}
+
+// The desktop says through its session bus whether assistive technology is wanted.
+bool StatusOn(DBusConnection* session, const char* property) {
+  DBusMessage* reply =
+      Call(session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get", "org.a11y.Status",
+           property);
+  if (!reply) return false;
+  Reader r(*B().d, reply);
+  bool on = r.VariantNumber() != 0 && r.ok();
+  B().d->dbus_message_unref(reply);
+  return on;
+}
+
+std::string BusAddress() {
+  if (const char* address = getenv("AT_SPI_BUS_ADDRESS"); address && *address) return address;
+  const DBusLibrary& d = *B().d;
+  DBusError error;
+  d.dbus_error_init(&error);
+  DBusConnection* session = d.dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+  d.dbus_error_free(&error);
+  if (!session) return "";
+  d.dbus_connection_set_exit_on_disconnect(session, FALSE);
+  std::string address;
+  if (StatusOn(session, "IsEnabled") || StatusOn(session, "ScreenReaderEnabled")) {
+    if (DBusMessage* reply = Call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")) {
+      address = Reader(d, reply).Str();
+      d.dbus_message_unref(reply);
+    }
+  }
+  d.dbus_connection_close(session);
+  d.dbus_connection_unref(session);
+  return address;
+}
+
+bool Connect(const std::string& address) {
+  const DBusLibrary& d = *B().d;
+  DBusError error;
+  d.dbus_error_init(&error);
+  DBusConnection* c = d.dbus_connection_open_private(address.c_str(), &error);
+  if (c && !d.dbus_bus_register(c, &error)) {
+    d.dbus_connection_close(c);
+    d.dbus_connection_unref(c);
+    c = nullptr;
+  }
+  d.dbus_error_free(&error);
+  if (!c) return false;
+  d.dbus_connection_set_exit_on_disconnect(c, FALSE);
+  B().connection = c;
+  B().name = d.dbus_bus_get_unique_name(c);
+  return true;
+}
+
+// The registry lists the program among the desktop's applications once it is embedded.
+void Embed() {
+  const DBusLibrary& d = *B().d;
+  DBusMessage* call = d.dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
+                                                    "org.a11y.atspi.Socket", "Embed");
+  Writer(d, call).Ref(B().name, kRootPath);
+  d.dbus_connection_send(B().connection, call, nullptr);
+  d.dbus_message_unref(call);
+}
+
+void SendOutgoing() {
+  std::vector<DBusMessage*> batch;
+  {
+    std::lock_guard<std::mutex> lock(B().mutex);
+    batch.swap(B().outgoing);
+  }
+  for (DBusMessage* m : batch) {
+    B().d->dbus_connection_send(B().connection, m, nullptr);
+    B().d->dbus_message_unref(m);
+  }
+}
+
+void AnswerIncoming() {
+  const DBusLibrary& d = *B().d;
+  while (DBusMessage* m = d.dbus_connection_pop_message(B().connection)) {
+    if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
+      if (DBusMessage* reply = Answer(m)) {
+        if (!d.dbus_message_get_no_reply(m)) d.dbus_connection_send(B().connection, reply, nullptr);
+        d.dbus_message_unref(reply);
+      }
+    }
+    d.dbus_message_unref(m);
+  }
+}
+
+void Serve() {
+  const DBusLibrary& d = *B().d;
+  int fd = -1;
+  d.dbus_connection_get_unix_fd(B().connection, &fd);
+  while (d.dbus_connection_get_is_connected(B().connection)) {
+    SendOutgoing();
+    d.dbus_connection_flush(B().connection);
+    AnswerIncoming();
+    pollfd fds[2] = {{fd, POLLIN, 0}, {B().wakeFd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents & POLLIN) {
+      uint64_t n;
+      [[maybe_unused]] ssize_t drained = read(B().wakeFd, &n, sizeof n);
+    }
+    d.dbus_connection_read_write(B().connection, 0);
+  }
+  listening = false;
+}
+
+void Run() {
+  // Signals are for the threads that wait for them; this one only serves the bus.
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  B().d = LoadDBus();
+  if (!B().d) return;
+  std::string address = BusAddress();
+  if (address.empty() || !Connect(address)) return;
+  B().wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (B().wakeFd < 0) return;
+  listening = true;
+  Embed();
+  Serve();
+}
+
+}  // namespace
+
+void StartBus() {
+  std::thread(Run).detach();
+}
+
+const DBusLibrary& Lib() { return *B().d; }
+const std::string& OwnName() { return B().name; }
+
+void Send(DBusMessage* signal) {
+  {
+    std::lock_guard<std::mutex> lock(B().mutex);
+    B().outgoing.push_back(signal);
+  }
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t woken = write(B().wakeFd, &one, sizeof one);
+}
+
+}  // namespace pm::access
