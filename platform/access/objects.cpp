@@ -324,8 +324,8 @@ uint64_t WindowStates(HWND hwnd, Kind kind) {
     case Kind::Slider:
     case Kind::ScrollBar: s |= (style & 1) ? Bit(kVertical) : Bit(kHorizontal); break;
     case Kind::StatusBar:
-    case Kind::Label:
-    case Kind::Document: s |= Bit(kSelectableText) | Bit(kReadOnly); break;
+    case Kind::Label: s |= Bit(kSelectableText) | Bit(kReadOnly); break;
+    case Kind::Document: s |= Bit(kSelectableText) | Bit(kReadOnly) | Bit(kMultiLine); break;
     default: break;
   }
   return s;
@@ -697,6 +697,7 @@ std::optional<Value> ValueOf(Node node) {
     case Kind::Slider: {
       v.current = SHORT1FROMMR(
           WinSendMsg(node.hwnd, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), 0));
+      v.maximum = std::max(static_cast<int>(win::SliderIncrements(node.hwnd)) - 1, 0);
       break;
     }
     case Kind::ScrollBar: {

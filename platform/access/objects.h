@@ -84,7 +84,7 @@ std::optional<Node> LabelledBy(Node node);  // the reverse: the control that a l
 // States as the bus numbers them, as bits of the first 64.
 namespace state {
 constexpr int kActive = 1, kChecked = 4, kEditable = 7, kEnabled = 8, kFocusable = 11, kFocused = 12,
-              kHorizontal = 14, kIconified = 15, kSelectable = 22, kSelected = 23, kSensitive = 24, kShowing = 25,
+              kHorizontal = 14, kIconified = 15, kMultiLine = 17, kSelectable = 22, kSelected = 23, kSensitive = 24, kShowing = 25,
               kSingleLine = 26, kVertical = 29, kVisible = 30, kIndeterminate = 32, kSelectableText = 38,
               kIsDefault = 39, kCheckable = 41, kHasPopup = 42, kReadOnly = 43;
 }

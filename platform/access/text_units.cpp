@@ -30,6 +30,16 @@ std::vector<int> WordBoundaries(const std::u32string& text, bool fromStarts) {
   return marks;
 }
 
+// Line boundaries: the start of each line, a line holding the break that ends it.
+std::vector<int> LineBoundaries(const std::u32string& text) {
+  std::vector<int> marks{0};
+  for (int i = 0; i < Length(text); ++i) {
+    if (text[i] == U'\n') marks.push_back(i + 1);
+  }
+  if (marks.back() != Length(text)) marks.push_back(Length(text));
+  return marks;
+}
+
 Span Around(const std::vector<int>& marks, int offset, Where where) {
   if (marks.size() < 2) return {0, 0};
   // The unit that holds the offset: the last boundary at or before it, to the next one.
@@ -38,7 +48,8 @@ Span Around(const std::vector<int>& marks, int offset, Where where) {
   int index = static_cast<int>(next - marks.begin()) - 1;
   if (where == Where::Before) --index;
   if (where == Where::After) ++index;
-  if (index < 0 || index + 1 >= static_cast<int>(marks.size())) return {offset, offset};
+  if (index < 0) return {marks.front(), marks.front()};
+  if (index + 1 >= static_cast<int>(marks.size())) return {marks.back(), marks.back()};
   return {marks[index], marks[index + 1]};
 }
 
@@ -55,9 +66,7 @@ Span BoundaryUnit(const std::u32string& text, int offset, uint32_t boundary, Whe
     }
     case 1:
     case 2: return Around(WordBoundaries(text, boundary == 1), offset, where);
-    default:
-      if (where == Where::At) return {0, length};
-      return where == Where::Before ? Span{0, 0} : Span{length, length};
+    default: return Around(LineBoundaries(text), offset, where);
   }
 }
 
@@ -65,6 +74,12 @@ Span GranuleAt(const std::u32string& text, int offset, uint32_t granularity) {
   int length = Length(text);
   offset = std::clamp(offset, 0, length);
   if (granularity == 0) return offset < length ? Span{offset, offset + 1} : Span{offset, offset};
+  if (granularity >= 3) {
+    int first = offset, after = offset;
+    while (first > 0 && text[first - 1] != U'\n') --first;
+    while (after < length && text[after] != U'\n') ++after;
+    return {first, after};
+  }
   if (granularity != 1) return {0, length};
   if (offset == length || !WordChar(text[offset])) return {offset, offset};
   int first = offset, after = offset;

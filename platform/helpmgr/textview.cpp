@@ -6,6 +6,8 @@
 #include <pm/pmgpi.h>
 #include <pm/pmscroll.h>
 
+#include "access/access.h"
+#include "common/utf8.h"
 #include "pmgpi/gpi.h"
 #include "pmwin/control.h"
 #include "pmwin/draw.h"
@@ -290,6 +292,29 @@ Result OnCreate(HWND hwnd) {
   return MRFROMLONG(FALSE);
 }
 
+// The page's text as it reads: a line for each line of the page. It is the window's text, which
+// assistive technology reads.
+std::string PageText(const TextView& v) {
+  std::string text;
+  const Run* last = nullptr;
+  for (const Run& run : v.layout.runs) {
+    if (last && run.baseline != last->baseline) text += '\n';
+    text += run.text;
+    last = &run;
+  }
+  return text;
+}
+
+Result OnQueryWindowParams(const TextView& v, WNDPARAMS* wp) {
+  if (!wp) return std::nullopt;
+  std::string text = PageText(v);
+  if (wp->fsStatus & WPM_CCHTEXT) wp->cchText = static_cast<ULONG>(text.size());
+  if ((wp->fsStatus & WPM_TEXT) && wp->pszText && wp->cchText > 0) {
+    wp->cchText = static_cast<ULONG>(utf8::CopyPrefix(text, wp->pszText, wp->cchText));
+  }
+  return MRFROMLONG(TRUE);
+}
+
 Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_CREATE) return OnCreate(hwnd);
   TextView* v = DataOf(hwnd);
@@ -302,6 +327,7 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: return OnChar(hwnd, *v, mp1, mp2);
     case WM_BUTTON1DOWN: return OnButtonDown(hwnd, mp1);
     case WM_SETFOCUS: WinInvalidateRect(hwnd, nullptr, FALSE); return std::nullopt;
+    case WM_QUERYWINDOWPARAMS: return OnQueryWindowParams(*v, static_cast<WNDPARAMS*>(mp1));
     default: return std::nullopt;
   }
 }
@@ -323,6 +349,7 @@ void SetPage(HWND text, const Library* library, const Panel* panel, const std::s
   v->scroll = std::clamp<LONG>(scroll, 0, MaxScroll(text, *v));
   UpdateBar(text, *v);
   WinInvalidateRect(text, nullptr, FALSE);
+  access::Tell(text, access::Change::Text);
 }
 
 LONG PageScroll(HWND text) {

@@ -58,6 +58,7 @@ MRESULT EXPENTRY EntryFieldWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
 MRESULT EXPENTRY MessageBoxBodyWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // msgbox.cpp
 MRESULT EXPENTRY SpinButtonWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);      // spinbutton.cpp
 MRESULT EXPENTRY SliderWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);          // slider.cpp
+USHORT SliderIncrements(HWND hwnd);  // the primary scale's, which assistive technology reads as the range
 MRESULT EXPENTRY NotebookWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);        // notebook.cpp
 MRESULT EXPENTRY ScrollBarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);       // scrollbar.cpp
 MRESULT EXPENTRY ListBoxWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);         // listbox.cpp

@@ -55,8 +55,11 @@ TEST(AccessTextUnits, BoundariesOfALine) {
       {"sin 2 + cos", 5, 1, Where::Before, {0, 4}},
       {"sin 2 + cos", 1, 1, Where::After, {4, 8}},
       {"sin 2 + cos", 9, 2, Where::At, {5, 11}},   // from its end, the blanks before it
-      {"sin 2 + cos", 3, 5, Where::At, {0, 11}},   // a line is the whole text
+      {"sin 2 + cos", 3, 5, Where::At, {0, 11}},   // a one-line text is one line
       {"sin 2 + cos", 3, 5, Where::After, {11, 11}},
+      {"ab\ncd\nef", 4, 5, Where::At, {3, 6}},      // a line holds the break that ends it
+      {"ab\ncd\nef", 4, 5, Where::Before, {0, 3}},
+      {"ab\ncd\nef", 4, 5, Where::After, {6, 8}},
       {"", 0, 1, Where::At, {0, 0}},
   };
   for (const UnitCase& c : cases) {
@@ -72,6 +75,7 @@ TEST(AccessTextUnits, GranulesOfALine) {
   EXPECT_EQ(pm::access::GranuleAt(text, 6, 1), (pm::access::Span{5, 8}));
   EXPECT_EQ(pm::access::GranuleAt(text, 2, 1), (pm::access::Span{2, 2}));
   EXPECT_EQ(pm::access::GranuleAt(text, 3, 3), (pm::access::Span{0, 8}));
+  EXPECT_EQ(pm::access::GranuleAt(U"ab\ncd", 4, 3), (pm::access::Span{3, 5}));
 }
 
 class AccessTree : public testsupport::QueueTest {

@@ -230,6 +230,44 @@ class QuorvelAccessibility(unittest.TestCase):
             record = db.execute("SELECT value FROM profile WHERE app = 'Quorvel' AND key = 'Settings'").fetchone()[0]
         self.assertEqual(struct.unpack_from("<I", record, 0)[0], 0 if was else 1)
 
+    def test_the_settings_pages_are_tabs_with_labelled_spin_buttons_and_a_slider(self):
+        settings = [m for m in descendants(self.frame, pyatspi.ROLE_MENU_ITEM) if m.name == "Settings"]
+        settings[0].queryAction().doAction(0)
+        notebook = wait_for(lambda: self.find_frame("Quorvel - Settings"), "the settings window")
+        tabs = descendants(notebook, pyatspi.ROLE_PAGE_TAB_LIST)[0]
+        self.assertEqual([t.name for t in tabs], ["Defaults", "Memory", "Extra"])
+        self.assertTrue(has_state(tabs[0], pyatspi.STATE_SELECTED))
+        self.listen("object:selection-changed")
+        tabs.querySelection().selectChild(1)
+        wait_for(lambda: has_state(tabs[1], pyatspi.STATE_SELECTED), "the second page on top")
+        wait_for(lambda: any(e[0] == "object:selection-changed" for e in self.events), "the page change told")
+        spin = [s for s in descendants(tabs[1], pyatspi.ROLE_SPIN_BUTTON) if s.name == "max chars:"][0]
+        self.assertTrue(has_state(spin, pyatspi.STATE_SHOWING))
+        labels = [r.getTarget(0) for r in spin.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+        self.assertEqual([label.getRole() for label in labels], [pyatspi.ROLE_LABEL])
+        value = spin.queryValue()
+        self.assertEqual(value.currentValue, float(text_of(spin)))
+        self.assertLess(value.minimumValue, value.currentValue)
+        self.assertGreater(value.maximumValue, value.currentValue)
+        self.listen("object:property-change:accessible-value")
+        value.currentValue = value.currentValue + 1
+        wait_for(lambda: text_of(spin) == str(int(value.currentValue)) and any(
+            e[0] == "object:property-change:accessible-value" for e in self.events), "the new value shown and told")
+        slider = descendants(tabs[2], pyatspi.ROLE_SLIDER)[0]
+        self.assertEqual(slider.name, "priority level:")
+        self.assertGreater(slider.queryValue().maximumValue, 0)
+
+    def test_the_help_window_reads_its_page(self):
+        items = [m for m in descendants(self.frame, pyatspi.ROLE_CHECK_MENU_ITEM) if m.name == "General help"]
+        items[0].queryAction().doAction(0)
+        help_window = wait_for(lambda: [c for c in self.app if c is not None and "Help" in c.name], "the help window")[0]
+        page = wait_for(lambda: descendants(help_window, pyatspi.ROLE_DOCUMENT_TEXT), "the page of text")[0]
+        wait_for(lambda: text_of(page).startswith("Quorvel\nQuorvel is a one-line calculator."), "the page's text")
+        self.assertTrue(has_state(page, pyatspi.STATE_MULTI_LINE))
+        second = page.queryText().getTextAtOffset(10, pyatspi.TEXT_BOUNDARY_LINE_START)
+        self.assertTrue(second[0].startswith("Quorvel is a one-line calculator."))
+        self.assertEqual(second[1], len("Quorvel\n"))
+
     def test_the_open_context_menu_shows_its_items(self):
         self.assertEqual(run("xdotool", "mousemove", "--window", self.window, "6", "40", "click", "3").returncode, 0)
         menu = wait_for(lambda: [c for c in self.app if c is not None and c.getRole() == pyatspi.ROLE_POPUP_MENU],

@@ -7,6 +7,7 @@
 #include <pm/pmlist.h>
 #include <pm/pmscroll.h>
 
+#include "access/access.h"
 #include "common/utf8.h"
 #include "pmgpi/gpi.h"
 #include "pmwin/control.h"
@@ -132,6 +133,7 @@ void Select(HWND hwnd, LONG index, bool notify) {
   lb->model.selected = index;
   if (index != LIT_NONE) lb->model.ScrollIntoView(index, Rows(hwnd, *lb));
   Changed(hwnd, *lb);
+  if (changed) access::Tell(hwnd, access::Change::Selection);
   if (changed && notify) Notify(hwnd, LN_SELECT);
 }
 

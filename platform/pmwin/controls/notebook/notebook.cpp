@@ -6,6 +6,7 @@
 #include <pm/pmdlg.h>
 #include <pm/pmnotebook.h>
 
+#include "access/access.h"
 #include "pmwin/control.h"
 #include "pmwin/dialog/dialog.h"
 #include "pmwin/win.h"
@@ -77,6 +78,7 @@ bool TurnTo(HWND hwnd, ULONG id) {
     TellPageActivation(newWindow, true);
   }
   Redraw(hwnd);
+  access::Tell(hwnd, access::Change::Selection);
   if (HWND owner = WinQueryWindow(hwnd, QW_OWNER)) {
     PAGESELECTNOTIFY notice{hwnd, before, id};
     WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), BKN_PAGESELECTED),

@@ -6,6 +6,7 @@
 #include <pm/pmgpi.h>
 #include <pm/pmscroll.h>
 
+#include "access/access.h"
 #include "pmwin/control.h"
 #include "pmwin/controls/arrow.h"
 #include "pmwin/draw.h"
@@ -221,13 +222,16 @@ Result SetRange(HWND hwnd, ScrollBar& sb, LONG position, LONG first, LONG last) 
   sb.range.last = std::max(first, last);
   sb.range.position = std::clamp(position, sb.range.first, sb.range.last);
   Redraw(hwnd);
+  access::Tell(hwnd, access::Change::Value);
   return MRFROMLONG(TRUE);
 }
 
 Result SetPosition(HWND hwnd, ScrollBar& sb, LONG position) {
   LONG held = std::clamp(position, sb.range.first, sb.range.last);
-  if (held != sb.range.position) Redraw(hwnd);
+  bool moved = held != sb.range.position;
+  if (moved) Redraw(hwnd);
   sb.range.position = held;
+  if (moved) access::Tell(hwnd, access::Change::Value);
   return MRFROMLONG(TRUE);
 }
 

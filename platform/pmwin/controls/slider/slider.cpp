@@ -6,6 +6,7 @@
 #include <pm/pmdlg.h>
 #include <pm/pmslider.h>
 
+#include "access/access.h"
 #include "pmwin/control.h"
 #include "pmwin/draw.h"
 #include "pmwin/win.h"
@@ -63,6 +64,7 @@ void MoveToIncrement(HWND hwnd, Slider& s, LONG increment) {
   if (to == s.arm) return;
   s.arm = to;
   Redraw(hwnd);
+  access::Tell(hwnd, access::Change::Value);
   Notify(hwnd, SLN_CHANGE, to);
 }
 
@@ -117,6 +119,7 @@ Result OnMouseMove(HWND hwnd, Slider& s, MPARAM mp1) {
   if (to != s.arm) {
     s.arm = to;
     Redraw(hwnd);
+    access::Tell(hwnd, access::Change::Value);
     Notify(hwnd, SLN_SLIDERTRACK, to);
   }
   return MRFROMLONG(TRUE);
@@ -160,6 +163,7 @@ Result OnSetSliderInfo(HWND hwnd, Slider& s, USHORT what, USHORT units, LONG val
   s.arm = units == SMA_INCREMENTVALUE ? PixelsOfIncrement(value, s.increments, g.range)
                                       : std::clamp<LONG>(value, 0, g.range);
   Redraw(hwnd);
+  access::Tell(hwnd, access::Change::Value);
   return MRFROMLONG(TRUE);
 }
 
@@ -254,6 +258,11 @@ Result Dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT EXPENTRY SliderWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (Result result = Dispatch(hwnd, msg, mp1, mp2)) return *result;
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+USHORT SliderIncrements(HWND hwnd) {
+  Slider* s = DataOf(hwnd);
+  return s ? s->increments : 0;
 }
 
 }  // namespace pm::win

@@ -6,6 +6,7 @@
 #include <pm/pmentry.h>
 #include <pm/pmspin.h>
 
+#include "access/access.h"
 #include "pmwin/control.h"
 #include "pmwin/controls/arrow.h"
 #include "pmwin/draw.h"
@@ -71,7 +72,9 @@ SpinLayout LayoutOf(HWND hwnd) {
 // Shows the value; the field tells of a changed text with EN_CHANGE, which becomes SPBN_CHANGE.
 void ShowValue(SpinButton& sb) {
   std::string text = sb.spin.Text();
-  if (WindowText(sb.entry) != text) WinSetWindowText(sb.entry, text.c_str());
+  if (WindowText(sb.entry) == text) return;
+  WinSetWindowText(sb.entry, text.c_str());
+  access::Tell(WinQueryWindow(sb.entry, QW_PARENT), access::Change::Value);
 }
 
 // A valid number typed into the field is where spinning goes on from.
