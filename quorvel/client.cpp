@@ -46,11 +46,19 @@ void BuildMenus(HWND frame) {
   SubclassWindow(hwndContextMenu, SysMenuWindowProc);
 }
 
+// A screen reader tells what a control is for with the hint that the pointer shows over it.
+void Describe(HWND control) {
+  char hint[256] = {};
+  WinLoadMessage(WinQueryAnchorBlock(control), NULLHANDLE, WinQueryWindowUShort(control, QWS_ID), sizeof hint,
+                 hint);
+  PmSetAccessibleDescription(control, hint);
+}
+
 void CreateButton(HWND client, ULONG id, PCSZ text, ULONG image) {
   BTNCDATA data{kButtonDataBytes, 0, 0, WinLoadPointer(HWND_DESKTOP, NULLHANDLE, image)};
   ULONG visible = settings.clipboardButtons ? WS_VISIBLE : 0;
-  WinCreateWindow(client, WC_BUTTON, text, kButtonStyle | visible, 0, 0, kButtonSize, kButtonSize, client,
-                  HWND_TOP, id, &data, nullptr);
+  Describe(WinCreateWindow(client, WC_BUTTON, text, kButtonStyle | visible, 0, 0, kButtonSize, kButtonSize, client,
+                           HWND_TOP, id, &data, nullptr));
 }
 
 HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
@@ -58,6 +66,7 @@ HWND CreateField(HWND client, ULONG id, ULONG style, LONG textLimit) {
                                nullptr, nullptr);
   SubclassWindow(field, EntryFieldUserWindowProc);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMLONG(textLimit), 0);
+  Describe(field);
   return field;
 }
 

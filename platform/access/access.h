@@ -35,7 +35,8 @@ void Deliver(HWND hwnd, Change change);
 
 // Called with the window state's lock not held, on any thread.
 inline void Tell(HWND hwnd, Change change) {
-  if (listening.load(std::memory_order_relaxed)) Deliver(hwnd, change);
+  // Acquire: what the bus thread set up before it began to listen is seen with the flag.
+  if (listening.load(std::memory_order_acquire)) Deliver(hwnd, change);
 }
 
 // Called when a top-level window is made: the first call looks, in the background, whether the

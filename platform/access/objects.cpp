@@ -529,7 +529,11 @@ std::string NameOf(Node node) {
     case Kind::GroupBox: return Readable(WindowText(node.hwnd));
     case Kind::MenuItem:
     case Kind::CheckMenuItem:
-    case Kind::SubMenu: return Readable(MenuItemAt(node.hwnd, node.item).text);
+    case Kind::SubMenu: {
+      // A picture's item holds the picture's name, nothing to read.
+      MenuItem m = MenuItemAt(node.hwnd, node.item);
+      return (m.item.afStyle & MIS_BITMAP) ? "" : Readable(m.text);
+    }
     case Kind::ListItem: {
       char text[512] = {};
       WinSendMsg(node.hwnd, LM_QUERYITEMTEXT, MPFROM2SHORT(node.item, sizeof text), MPFROMP(text));

@@ -169,6 +169,7 @@ class QuorvelAccessibility(unittest.TestCase):
         self.assertFalse(has_state(output_field, pyatspi.STATE_EDITABLE))
         self.assertTrue(has_state(output_field, pyatspi.STATE_READ_ONLY))
         self.assertEqual(text_of(output_field), "Null")
+        self.assertEqual(input_field.description, "Input Field - type here your expression")
         buttons = [b.name for b in descendants(self.frame, pyatspi.ROLE_PUSH_BUTTON)]
         self.assertIn("InFieldButton", buttons)
         self.assertIn("OutFieldButton", buttons)
