@@ -6,6 +6,7 @@
 #include "access/message.h"
 #include "access/methods.h"
 #include "access/objects.h"
+#include "pmwin/win.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -114,6 +115,17 @@ void Embed() {
   d.dbus_message_unref(call);
 }
 
+// A program is usually on show before its connection is made: assistive technology is told which
+// of its windows is active and what has the focus, as if it had listened from the start.
+void TellWhereTheUserIs() {
+  HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+  if (!active) return;
+  win::RunOnOwner(active, [active] {
+    Deliver(active, Change::Activated);
+    if (HWND focus = WinQueryFocus(HWND_DESKTOP)) Deliver(focus, Change::Focus);
+  });
+}
+
 void SendOutgoing() {
   std::vector<DBusMessage*> batch;
   {
@@ -171,6 +183,7 @@ void Run() {
   if (B().wakeFd < 0) return;
   listening = true;
   Embed();
+  TellWhereTheUserIs();
   Serve();
 }
 
