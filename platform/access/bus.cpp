@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -54,16 +55,45 @@ DBusMessage* Call(DBusConnection* c, const char* service, const char* path, cons
   return reply;
 }
 
-// The desktop says through its session bus whether assistive technology is wanted.
-bool StatusOn(DBusConnection* session, const char* property) {
-  DBusMessage* reply =
-      Call(session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get", "org.a11y.Status",
-           property);
-  if (!reply) return false;
-  Reader r(*B().d, reply);
-  bool on = r.VariantNumber() != 0 && r.ok();
-  B().d->dbus_message_unref(reply);
+// The desktop says through its session bus whether assistive technology is wanted; nothing when
+// it has no accessibility bus to say it.
+std::optional<bool> StatusOn(DBusConnection* session) {
+  bool answered = false, on = false;
+  for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+    DBusMessage* reply = Call(session, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                              "org.a11y.Status", property);
+    if (!reply) continue;
+    Reader r(*B().d, reply);
+    double value = r.VariantNumber();
+    answered = answered || r.ok();
+    on = on || (r.ok() && value != 0);
+    B().d->dbus_message_unref(reply);
+  }
+  if (!answered) return std::nullopt;
   return on;
+}
+
+// Waits, without waking, until the desktop turns its accessibility on (a screen reader started
+// after the program); false when the session ends first.
+bool WaitUntilOn(DBusConnection* session) {
+  const DBusLibrary& d = *B().d;
+  DBusError error;
+  d.dbus_error_init(&error);
+  d.dbus_bus_add_match(session,
+                       "type='signal',sender='org.a11y.Bus',path='/org/a11y/bus',"
+                       "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
+                       &error);
+  bool failed = d.dbus_error_is_set(&error);
+  d.dbus_error_free(&error);
+  if (failed) return false;
+  while (d.dbus_connection_read_write(session, -1)) {
+    while (DBusMessage* m = d.dbus_connection_pop_message(session)) {
+      bool changed = d.dbus_message_is_signal(m, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+      d.dbus_message_unref(m);
+      if (changed && StatusOn(session).value_or(false)) return true;
+    }
+  }
+  return false;
 }
 
 std::string BusAddress() {
@@ -76,7 +106,8 @@ std::string BusAddress() {
   if (!session) return "";
   d.dbus_connection_set_exit_on_disconnect(session, FALSE);
   std::string address;
-  if (StatusOn(session, "IsEnabled") || StatusOn(session, "ScreenReaderEnabled")) {
+  std::optional<bool> on = StatusOn(session);
+  if (on && (*on || WaitUntilOn(session))) {
     if (DBusMessage* reply = Call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress")) {
       address = Reader(d, reply).Str();
       d.dbus_message_unref(reply);

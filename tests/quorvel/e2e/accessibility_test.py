@@ -72,6 +72,14 @@ def run(*argv):
     return subprocess.run(argv, capture_output=True, text=True, timeout=WAIT_SECONDS)
 
 
+def set_accessibility(on):
+    """Turns the session's accessibility on or off, as the desktop's settings do."""
+    result = run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                 "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                 "variant:boolean:" + ("true" if on else "false"))
+    assert result.returncode == 0, result.stderr
+
+
 class Display:
     """A private X server on a display number that it chose itself."""
 
@@ -94,10 +102,7 @@ class QuorvelAccessibility(unittest.TestCase):
     def setUpClass(cls):
         cls.display = Display()
         os.environ["DISPLAY"] = cls.display.name
-        result = run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                     "variant:boolean:true")
-        assert result.returncode == 0, result.stderr
+        set_accessibility(True)
         # The bus now known to libatspi too: it was asked for before the desktop existed.
         cls.desktop = pyatspi.Registry.getDesktop(0)
 
@@ -268,6 +273,21 @@ class QuorvelAccessibility(unittest.TestCase):
         second = page.queryText().getTextAtOffset(10, pyatspi.TEXT_BOUNDARY_LINE_START)
         self.assertTrue(second[0].startswith("Quorvel is a one-line calculator."))
         self.assertEqual(second[1], len("Quorvel\n"))
+
+    def test_a_program_started_while_accessibility_is_off_joins_when_it_is_turned_on(self):
+        set_accessibility(False)
+        try:
+            second_profile = self.profile + "-2"
+            second = subprocess.Popen([QUORVEL], env=dict(os.environ, PM_PROFILE=second_profile))
+            self.addCleanup(lambda: os.path.exists(second_profile) and os.unlink(second_profile))
+            self.addCleanup(lambda: (second.kill(), second.wait()))
+            wait_for(lambda: run("xdotool", "search", "--name", r"^Quorvel \[2\]$").stdout.split(),
+                     "the second copy's window")
+            self.assertEqual(len([a for a in self.desktop if a is not None and a.name == "quorvel"]), 1)
+        finally:
+            set_accessibility(True)
+        wait_for(lambda: len([a for a in self.desktop if a is not None and a.name == "quorvel"]) == 2,
+                 "the second copy on the bus")
 
     def test_the_open_context_menu_shows_its_items(self):
         self.assertEqual(run("xdotool", "mousemove", "--window", self.window, "6", "40", "click", "3").returncode, 0)
