@@ -27,6 +27,7 @@ constexpr char kValue[] = "org.a11y.atspi.Value";
 constexpr char kSelection[] = "org.a11y.atspi.Selection";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 constexpr char kNullPath[] = "/org/a11y/atspi/null";
+constexpr char kCachePath[] = "/org/a11y/atspi/cache";
 
 constexpr uint32_t kRelationLabelFor = 1, kRelationLabelledBy = 2;
 constexpr uint32_t kLayerWidget = 3, kLayerWindow = 7;
@@ -559,7 +560,14 @@ void WriteRef(Writer& w, Node node) { w.Ref(OwnName(), PathOf(node)); }
 
 DBusMessage* Answer(DBusMessage* call) {
   const DBusLibrary& d = Lib();
-  std::optional<Node> node = NodeAt(d.dbus_message_get_path(call));
+  // A client asks for a copy of the whole tree to keep; it is given none and asks object by object.
+  const char* path = d.dbus_message_get_path(call);
+  if (path && strcmp(path, kCachePath) == 0) {
+    DBusMessage* reply = d.dbus_message_new_method_return(call);
+    Writer(d, reply).Open(DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)").Close();
+    return reply;
+  }
+  std::optional<Node> node = NodeAt(path);
   const char* interface = d.dbus_message_get_interface(call);
   const Method* method = MethodFor(interface, d.dbus_message_get_member(call));
   if (!node) return d.dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");

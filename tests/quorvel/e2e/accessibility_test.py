@@ -184,11 +184,13 @@ class QuorvelAccessibility(unittest.TestCase):
 
     def test_a_calculation_is_read_from_the_output_field_and_told_by_the_status_bar(self):
         self.listen("object:text-changed")
+        self.listen("object:text-caret-moved")
         input_field, output_field = self.fields()
         bar = self.status_bar()
         self.type("1+2*3")
         wait_for(lambda: text_of(input_field) == "1+2*3", "the typed expression")
         self.assertEqual(input_field.queryText().caretOffset, 5)
+        wait_for(lambda: any(e[0] == "object:text-caret-moved" and e[3] == 5 for e in self.events), "the caret's move told")
         self.keys("Return")
         wait_for(lambda: text_of(output_field) == "7.000", 'the result "7.000"')
         wait_for(lambda: text_of(bar) == "Run: OK !", 'the status "Run: OK !"')
