@@ -88,13 +88,15 @@ std::optional<Rational> Rational::fromDecimal(std::string_view text) {
       continue;
     }
     Int shift;
-    if (!powerOfTen(pendingZeros + 1, shift) || !multiply(digits, shift, digits) ||
-        !add(digits, c - '0', digits))
+    if (digits == 0)  // leading zeros count for nothing
+      digits = c - '0';
+    else if (!powerOfTen(pendingZeros + 1, shift) || !multiply(digits, shift, digits) ||
+             !add(digits, c - '0', digits))
       return std::nullopt;
     pendingZeros = 0;
   }
   scale += pendingZeros;
-  if (i < text.size()) {  // the exponent
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     bool negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
@@ -106,6 +108,8 @@ std::optional<Rational> Rational::fromDecimal(std::string_view text) {
     }
     scale += negative ? -exponent : exponent;
   }
+  // Anything else is no literal of this form, and no exact value is better than a wrong one.
+  if (i != text.size()) return std::nullopt;
   if (digits == 0) return Rational();
   Int power;
   if (!powerOfTen(scale < 0 ? -scale : scale, power)) return std::nullopt;
