@@ -2,6 +2,7 @@
 #include "exact.h"
 
 #include <cmath>
+#include <utility>
 
 namespace expeval {
 
@@ -11,13 +12,30 @@ using Int = Rational::Int;
 using UInt = unsigned __int128;
 
 constexpr Int kBound = Int(1) << 126;
-constexpr int kMaxExponentDigits = 6;  // enough to tell every decimal exponent the bound allows
+constexpr int kMaxExponentDigits = 6;
+constexpr Int kDigitsInWord =
+    100'000'000'000'000'000;  // below it, one more digit keeps within 63 bits  // enough to tell every
+                              // decimal exponent the bound allows
 
 UInt magnitude(Int x) {
   return x < 0 ? UInt(0) - UInt(x) : UInt(x);
 }
 
 UInt gcd(UInt a, UInt b) {
+  constexpr UInt kWord = ~0ULL;
+  if (a <= kWord && b <= kWord) {  // the common case, in machine words: a 128-bit division is a library call
+    auto x = static_cast<unsigned long long>(a), y = static_cast<unsigned long long>(b);
+    if (x == 0 || y == 0) return x | y;
+    // By halving and subtracting, which is quicker than dividing (Stein's algorithm).
+    int shift = __builtin_ctzll(x | y);
+    x >>= __builtin_ctzll(x);
+    do {
+      y >>= __builtin_ctzll(y);
+      if (x > y) std::swap(x, y);
+      y -= x;
+    } while (y != 0);
+    return x << shift;
+  }
   while (b != 0) {
     UInt r = a % b;
     a = b;
@@ -33,8 +51,21 @@ int bitLength(UInt x) {
   return low != 0 ? 64 - __builtin_clzll(low) : 0;
 }
 
+bool fitsWord(Int x) {
+  return x == static_cast<long long>(x);
+}
+
+// a / d for a divisor d > 0, in machine words where both fit.
+Int quotient(Int a, Int d) {
+  return fitsWord(a) && fitsWord(d) ? Int(static_cast<long long>(a) / static_cast<long long>(d)) : a / d;
+}
+
 bool multiply(Int a, Int b, Int& out) {
-  return !__builtin_mul_overflow(a, b, &out) && out > -kBound && out < kBound;
+  if (fitsWord(a) && fitsWord(b))  // one machine multiplication, which cannot overflow 128 bits
+    out = Int(static_cast<long long>(a)) * static_cast<long long>(b);
+  else if (__builtin_mul_overflow(a, b, &out))
+    return false;
+  return out > -kBound && out < kBound;
 }
 
 bool add(Int a, Int b, Int& out) {
@@ -57,10 +88,10 @@ std::optional<Rational> Rational::make(Int num, Int den) {
     num = -num;
     den = -den;
   }
-  UInt common = gcd(magnitude(num), UInt(den));
+  UInt common = den == 1 ? 1 : gcd(magnitude(num), UInt(den));
   if (common > 1) {
-    num /= Int(common);
-    den /= Int(common);
+    num = quotient(num, Int(common));
+    den = quotient(den, Int(common));
   }
   if (!(num > -kBound && num < kBound && den < kBound)) return std::nullopt;
   Rational r;
@@ -90,6 +121,8 @@ std::optional<Rational> Rational::fromDecimal(std::string_view text) {
     Int shift;
     if (digits == 0)  // leading zeros count for nothing
       digits = c - '0';
+    else if (pendingZeros == 0 && digits < kDigitsInWord)  // in a machine word, the usual case
+      digits = digits * 10 + (c - '0');
     else if (!powerOfTen(pendingZeros + 1, shift) || !multiply(digits, shift, digits) ||
              !add(digits, c - '0', digits))
       return std::nullopt;
@@ -128,6 +161,10 @@ std::optional<Rational> Rational::fromWhole(double x) {
 double Rational::toDouble() const {
   if (num_ == 0) return 0;
   UInt p = magnitude(num_), q = UInt(den_);
+  // Both exact as doubles: their quotient in IEEE arithmetic is the correctly rounded one.
+  if (p <= UInt(1) << 53 && q <= UInt(1) << 53)
+    return static_cast<double>(static_cast<long long>(num_)) /
+           static_cast<double>(static_cast<long long>(den_));
   // p/q = a/b * 2^exponent with 1 <= a/b < 2; both stay below 2^127, as the bound leaves room for.
   int exponent = bitLength(p) - bitLength(q);
   UInt a = exponent >= 0 ? p : p << -exponent;
@@ -155,10 +192,11 @@ std::optional<Rational> operator-(const Rational& a) {
 }
 
 std::optional<Rational> operator+(const Rational& a, const Rational& b) {
-  Int common = Int(gcd(UInt(a.den()), UInt(b.den())));
+  Int common = a.den() == b.den() ? a.den() : Int(gcd(UInt(a.den()), UInt(b.den())));
   Int left, right, num, den;
-  if (!multiply(a.num(), b.den() / common, left) || !multiply(b.num(), a.den() / common, right) ||
-      !add(left, right, num) || !multiply(a.den() / common, b.den(), den))
+  if (!multiply(a.num(), quotient(b.den(), common), left) ||
+      !multiply(b.num(), quotient(a.den(), common), right) || !add(left, right, num) ||
+      !multiply(quotient(a.den(), common), b.den(), den))
     return std::nullopt;
   return Rational::make(num, den);
 }
@@ -176,7 +214,8 @@ std::optional<Rational> operator*(const Rational& a, const Rational& b) {
   if (g1 == 0) g1 = 1;
   if (g2 == 0) g2 = 1;
   Int num, den;
-  if (!multiply(a.num() / g1, b.num() / g2, num) || !multiply(a.den() / g2, b.den() / g1, den))
+  if (!multiply(quotient(a.num(), g1), quotient(b.num(), g2), num) ||
+      !multiply(quotient(a.den(), g2), quotient(b.den(), g1), den))
     return std::nullopt;
   return Rational::make(num, den);
 }

@@ -55,11 +55,8 @@ std::optional<Rational> apply(Op op, const Rational& a, const Rational& b) {
 
 }  // namespace
 
-// The exact value of the constant at index: only while its double is still that value rounded, so that
-// a constant changed in place without its exact value never passes for the one it was.
 const Rational* Builder::exactAt(uint32_t index) const {
-  const std::optional<Rational>& exact = exact_[index];
-  return exact && exact->toDouble() == program_.code[index].num ? &*exact : nullptr;
+  return exact_[index] ? &*exact_[index] : nullptr;
 }
 
 bool Builder::foldExact(Op op, uint32_t leftStart, uint32_t rightStart) {

@@ -124,7 +124,8 @@ class Builder {
   explicit Builder(Program& program) : program_(program) { costAt_.push_back(0); }
 
   uint32_t here() const { return static_cast<uint32_t>(program_.code.size()); }
-  Instr& at(uint32_t index) { return program_.code[index]; }
+  // Read only: a constant changes through setConstant, which keeps its exact value in step.
+  const Instr& at(uint32_t index) const { return program_.code[index]; }
 
   uint32_t emit(Instr instr, uint32_t cost = kCostSimple);
   // A constant, with its exact value when it has one (a decimal literal, a fraction folded from them).
@@ -132,7 +133,7 @@ class Builder {
   uint32_t load(uint32_t slot);
   uint32_t call(const Builtin& builtin, int args);
   uint32_t jump(Op op);  // target patched later with patch()
-  void patch(uint32_t jumpAt) { at(jumpAt).jump.target = here(); }
+  void patch(uint32_t jumpAt) { program_.code[jumpAt].jump.target = here(); }
   // The code from index begin up to end is one Push; its value goes to value. For folding constants.
   bool isConstant(uint32_t begin, double& value, uint32_t end) const;
   bool isConstant(uint32_t begin, double& value) const { return isConstant(begin, value, here()); }

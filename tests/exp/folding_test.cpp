@@ -26,8 +26,10 @@ TEST(Folding, CancellationOfTypedDecimalsLeavesNoResidue) {
       {"0x10/0b100*0.1-0.4", 0},
       {"2³-8", 0},
       {"1e-30*1e30", 1},
+      {"(2^62+1)*(2^62-1)-2^124", -1},  // beyond machine words, still exact
+      {"(2^70+2)/2-2^69", 1},
       {"0000000000000000000000000000000000000000001.10*10-11", 0},  // leading zeros take no room
-      {"1.1000000000000000000000000000000000000000000*10-11", 0},     // nor trailing ones
+      {"1.1000000000000000000000000000000000000000000*10-11", 0},   // nor trailing ones
   });
 }
 
