@@ -188,12 +188,18 @@ void Follow(HWND hwnd, const TextView& v, int link) {
   }
 }
 
-// Tab and Shift+Tab step through the links, scrolling the next one into view.
+// Tab and Shift+Tab step through the links, scrolling the next one into view. A link whose text
+// is blank (a damaged library can hold one) has no place on the page and is stepped over.
 void StepLink(HWND hwnd, TextView& v, int step) {
   int n = static_cast<int>(v.layout.links.size());
-  if (n == 0) return;
-  v.focusLink = v.focusLink < 0 ? (step > 0 ? 0 : n - 1) : (v.focusLink + step + n) % n;
-  const PageRect& box = v.layout.links[v.focusLink].boxes.front();
+  int next = v.focusLink;
+  for (int tried = 0; tried < n; ++tried) {
+    next = next < 0 ? (step > 0 ? 0 : n - 1) : (next + step + n) % n;
+    if (!v.layout.links[next].boxes.empty()) break;
+  }
+  if (next < 0 || v.layout.links[next].boxes.empty()) return;
+  v.focusLink = next;
+  const PageRect& box = v.layout.links[next].boxes.front();
   LONG cy = SizeOf(hwnd).cy;
   if (box.top < v.scroll) ScrollTo(hwnd, v, box.top - kLineStep);
   if (box.bottom > v.scroll + cy) ScrollTo(hwnd, v, box.bottom - cy + kLineStep);

@@ -108,7 +108,8 @@ class InlineParser {
         flush(SpanStyle::Link);
         current = std::string(text.substr(i + 1, close - i - 1));
         std::string target = Trim(text.substr(close + 2, end - close - 2));
-        if (current.empty() || target.empty()) return Error("a link needs a text and a panel");
+        // A blank text would leave the link nothing to show, to click or to step to.
+        if (Trim(current).empty() || target.empty()) return Error("a link needs a text and a panel");
         links.emplace_back(out.size(), target);
         flush(SpanStyle::Plain);
         i = end;

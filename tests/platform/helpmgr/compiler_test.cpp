@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"open emphasis", "@panel 1 a A\nvery *soft\n", "guide.help:2: '*' is not closed"},
         BadSource{"open code", "@panel 1 a A\nx `y\n", "guide.help:2: '`' is not closed"},
         BadSource{"open link", "@panel 1 a A\nx [y\n", "guide.help:2: a link needs the form [text](panel)"},
+        BadSource{"blank link", "@panel 1 a A\nsee [ \t](a)\n", "guide.help:2: a link needs a text and a panel"},
         BadSource{"stray rule", "@panel 1 a A\nx\n\n|---|\n", "guide.help:4: a table rule must follow the table's first row"},
         BadSource{"ragged table", "@panel 1 a A\n| a | b |\n| c |\n", "guide.help:3: this row has 1 cells, the table 2"},
         BadSource{"title heading", "@panel 1 a A\n# Top\n", "guide.help:2: '#' headings are the panel's title: use '##' or '###'"},

@@ -213,4 +213,35 @@ TEST_F(HelpManagerTest, PanelsByIdByNameAndTheKeysPanelOfTheActiveWindow) {
   EXPECT_EQ(Spy::Get().Count(known_, HM_QUERY_KEYS_HELP), 1u) << "the active window was asked";
 }
 
+// A damaged library can hold a link whose text is blank: it has no place on the page, so Tab steps
+// over it to the next link, and on a page with no other link does nothing.
+TEST_F(HelpManagerTest, TabStepsOverALinkWithoutText) {
+  auto panel = [](uint32_t id, const char* name, std::vector<Span> spans) {
+    Panel p;
+    p.id = id;
+    p.name = p.title = name;
+    p.blocks.push_back(Block{BlockKind::Paragraph, 0, 0, std::move(spans)});
+    return p;
+  };
+  const Span blank{SpanStyle::Link, " ", kKeysPanel, 0};
+  Library library;
+  library.panels = {panel(kExtendedPanel, "extended", {{SpanStyle::Plain, "only", 0, 0}, blank}),
+                    panel(kControlPanel, "control", {blank, {SpanStyle::Plain, "see", 0, 0}, blank,
+                                                     {SpanStyle::Link, "keys", kKeysPanel, 0}}),
+                    panel(kKeysPanel, "keys", {{SpanStyle::Plain, "z", 0, 0}})};
+  WriteTestLibrary(dir_, WriteLibrary(library));
+  MakeWindows();
+  auto display = [&](ULONG id) {
+    return LONGFROMMR(WinSendMsg(instance_, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID)));
+  };
+  ASSERT_EQ(display(kExtendedPanel), 0u);
+  Key(VK_TAB);
+  Key(VK_NEWLINE);
+  EXPECT_EQ(Shown(), kExtendedPanel) << "no link to follow";
+  ASSERT_EQ(display(kControlPanel), 0u);
+  Key(VK_TAB);
+  Key(VK_NEWLINE);
+  EXPECT_EQ(Shown(), kKeysPanel) << "the link with a text was followed";
+}
+
 }  // namespace
