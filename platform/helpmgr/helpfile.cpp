@@ -169,7 +169,9 @@ std::optional<Library> ReadLibrary(std::string_view bytes) {
 }
 
 std::optional<Library> LoadLibraryFile(const std::string& path, LoadError* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO or a device in the library's place would otherwise hold the
+  // program's start until somebody wrote to it. Only a regular file of a library's size is read.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *error = LoadError::Open;
     return std::nullopt;
@@ -178,7 +180,8 @@ std::optional<Library> LoadLibraryFile(const std::string& path, LoadError* error
   // machinery just to read bytes.
   struct stat st;
   std::string bytes;
-  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+               static_cast<uint64_t>(st.st_size) <= kMaxLibraryBytes;
   if (whole) {
     bytes.resize(static_cast<size_t>(st.st_size));
     whole = Transfer(read, fd, bytes.data(), bytes.size()) == bytes.size();

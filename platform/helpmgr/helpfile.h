@@ -4,6 +4,7 @@
 
 #include "helpmgr/document.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ inline constexpr char kLibraryMagic[8] = {'P', 'M', 'H', 'E', 'L', 'P', '\x1a', 
 std::string WriteLibrary(const Library& library);
 // Null when the bytes are not a whole, well-formed library.
 std::optional<Library> ReadLibrary(std::string_view bytes);
+
+// A library larger than this is refused unread: the largest help text is a small part of it.
+inline constexpr uint64_t kMaxLibraryBytes = 32u << 20;
 
 enum class LoadError { None, Open, Read, Invalid };
 // Reads a library file; on failure `error` says at which stage.

@@ -8,10 +8,24 @@
 #include "helpmgr/textlayout.h"
 #include "helpmgr/viewer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
 
 namespace pm::help {
 namespace {
+
+// A sparse file of `size` bytes.
+bool MakeSparse(const std::string& path, uint64_t size) {
+  std::ofstream(path, std::ios::binary).put('x');
+  return ::truncate(path.c_str(), static_cast<off_t>(size)) == 0;
+}
 
 Library Sample() {
   CompileResult r = CompileSources({SourceFile{
@@ -42,6 +56,39 @@ TEST(HelpLibraryFile, RefusesEveryCutShortOrLengthenedFileAndAForeignOne) {
   std::string hugeCount = bytes;
   hugeCount[sizeof kLibraryMagic + 4 + 6 + 3] = '\x7f';  // the panel count's high byte
   EXPECT_FALSE(ReadLibrary(hugeCount));
+}
+
+// What stands in the library's place is refused unread unless it is a regular file of a library's
+// size: a FIFO nobody writes to, a file larger than any library (sparse, so it costs no disk).
+TEST(HelpLibraryFile, OnlyARegularFileOfALibrarysSizeIsRead) {
+  const std::string dir = testing::TempDir() + "pmhelp-file-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> make;
+  } cases[] = {
+      {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"one byte too large",
+       [](const std::string& path) { return MakeSparse(path, kMaxLibraryBytes + 1); }},
+      {"64 GB", [](const std::string& path) { return MakeSparse(path, uint64_t{64} << 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/test.hlp";
+    ASSERT_TRUE(c.make(path));
+    // Loaded on a thread of its own, so that an open that waits fails the test instead of hanging it.
+    auto loaded = std::async(std::launch::async, [&path] {
+      LoadError error = LoadError::None;
+      bool library = LoadLibraryFile(path, &error).has_value();
+      return !library && error == LoadError::Read;
+    });
+    bool answered = loaded.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!answered) close(open(path.c_str(), O_WRONLY | O_NONBLOCK));  // lets a waiting open go on
+    EXPECT_TRUE(answered) << "the load waited for the file";
+    EXPECT_TRUE(loaded.get());
+    unlink(path.c_str());
+  }
+  rmdir(dir.c_str());
 }
 
 // Every character 7 pixels wide, every font 10 up and 3 down: positions can be worked out by hand.
