@@ -126,6 +126,31 @@ FONTMETRICS MeasureFont(const Face& face, cairo_scaled_font_t* scaled, int point
   return m;
 }
 
+bool SameName(const char (&stored)[FACESIZE], const std::string& name) {
+  char expected[FACESIZE];
+  CopyName(expected, name);
+  return std::memcmp(stored, expected, FACESIZE) == 0;
+}
+
+// Whether measurements kept from an earlier start can be those MeasureFont made of this face at this
+// size: what follows from the request is the request's, and every length lies within a few em, as it
+// does for any font that can be drawn. Other values make a window of no sensible size.
+bool Plausible(const FONTMETRICS& m, const Face& face, int points, double pixels) {
+  const LONG em = Round(pixels);
+  auto within = [em](LONG value, LONG ems) { return value >= -ems * em && value <= ems * em; };
+  auto length = [em](LONG value, LONG ems) { return value >= 0 && value <= ems * em; };
+  return m.lEmHeight == em && em > 0 && SameName(m.szFamilyname, face.family) &&
+         SameName(m.szFacename, face.fullName) && m.sXDeviceRes == DisplayDpi() &&
+         m.sYDeviceRes == DisplayDpi() && m.sNominalPointSize == points * 10 && length(m.lMaxAscender, 8) &&
+         length(m.lMaxDescender, 8) && m.lMaxBaselineExt == m.lMaxAscender + m.lMaxDescender &&
+         m.lMaxBaselineExt > 0 && length(m.lInternalLeading, 8) && length(m.lExternalLeading, 8) &&
+         length(m.lMaxCharInc, 16) && m.lAveCharWidth > 0 && length(m.lAveCharWidth, 8) &&
+         length(m.lEmInc, 8) && within(m.lXHeight, 8) && within(m.lLowerCaseAscent, 8) &&
+         within(m.lLowerCaseDescent, 8) && m.lUnderscoreSize >= 1 && length(m.lUnderscoreSize, 8) &&
+         length(m.lUnderscorePosition, 8) && m.lStrikeoutSize >= 1 && length(m.lStrikeoutSize, 8) &&
+         within(m.lStrikeoutPosition, 8);
+}
+
 // Fonts by the name they were asked for and by what that name means; faces by what was matched.
 // Nothing is ever evicted: a program uses a handful of fonts.
 struct FontCache {
@@ -163,7 +188,8 @@ std::shared_ptr<const Font> MakeFont(FontCache& cache, const FontRequest& reques
   auto font = std::make_shared<Font>();
   font->scaled = scaled;
   if (face.glyphLoadFlags != -1) font->glyphImages = std::make_unique<GlyphImages>(face.glyphLoadFlags);
-  if (std::optional<FONTMETRICS> known = CachedMetrics(request, DisplayDpi())) {
+  std::optional<FONTMETRICS> known = CachedMetrics(request, DisplayDpi());
+  if (known && Plausible(*known, face, request.points, pixels)) {
     font->metrics = *known;
   } else {
     font->metrics = MeasureFont(face, scaled, request.points, pixels);

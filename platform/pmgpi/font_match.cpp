@@ -4,6 +4,7 @@
 
 #include <cairo-ft.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -93,8 +94,26 @@ std::string PatternString(FcPattern* pattern, const char* object) {
   return reinterpret_cast<const char*>(value);
 }
 
-// The face that a matched pattern names, as drawn and as measured.
-std::optional<Face> FaceOf(FcPattern* match, const FontRequest& request) {
+// Whether a face can be sized and drawn: its file opens as a font with glyphs in it. A pattern can
+// name any file, and a font file can be damaged; cairo makes the face itself without opening it.
+bool MakesGlyphs(cairo_font_face_t* face, const cairo_font_options_t* options) {
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, 12, 12);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &size, &identity, options);
+  bool usable = false;
+  if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+    if (FT_Face opened = cairo_ft_scaled_font_lock_face(scaled)) {
+      usable = opened->num_glyphs > 0;
+      cairo_ft_scaled_font_unlock_face(scaled);
+    }
+  }
+  cairo_scaled_font_destroy(scaled);
+  return usable;
+}
+
+// The face that a matched pattern names, as drawn and as measured; nullopt when it cannot be drawn.
+std::optional<Face> FaceOf(FcPattern* match, const FontRequest& request, const cairo_font_options_t* options) {
   Face face;
   face.family = PatternString(match, FC_FAMILY);
   face.fullName = PatternString(match, FC_FULLNAME);
@@ -113,7 +132,7 @@ std::optional<Face> FaceOf(FcPattern* match, const FontRequest& request) {
   face.weightClass = embolden ? 700 : std::max(100, FcWeightToOpenType(weight));
   face.glyphLoadFlags = GlyphLoadFlags(match);
   face.face = cairo_ft_font_face_create_for_pattern(match);
-  if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS) {
+  if (cairo_font_face_status(face.face) != CAIRO_STATUS_SUCCESS || !MakesGlyphs(face.face, options)) {
     cairo_font_face_destroy(face.face);
     return std::nullopt;
   }
@@ -225,17 +244,24 @@ void LoadFontConfiguration() {
   });
 }
 
-std::optional<Face> CachedFaceFor(const FontRequest& request) {
-  const FaceCacheContents& contents = State().contents;
-  auto it = contents.faces.find(request.FaceKey());
-  if (it == contents.faces.end()) return std::nullopt;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(it->second.pattern.c_str()));
+// The face the cache holds for a request, made and checked as a face fontconfig matched is.
+std::optional<Face> CachedFaceFor(const CachedFace& cached, const FontRequest& request,
+                                  const cairo_font_options_t* options) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(cached.pattern.c_str()));
   if (!pattern) return std::nullopt;
   // The file that was checked is the one the face is made from.
   std::optional<Face> face;
-  if (PatternString(pattern, FC_FILE) == it->second.file) face = FaceOf(pattern, request);
+  if (PatternString(pattern, FC_FILE) == cached.file) face = FaceOf(pattern, request, options);
   FcPatternDestroy(pattern);
   return face;
+}
+
+// A cache that named a face that cannot be made is no longer believed, in this process or the next:
+// its file goes, and the matches fontconfig makes from now on start a new one.
+void DiscardCache() {
+  Matching& m = State();
+  m.contents = FaceCacheContents{};
+  if (!m.path.empty()) unlink(m.path.c_str());
 }
 
 std::string MetricsKey(const FontRequest& request, int dpi) {
@@ -281,7 +307,7 @@ std::optional<Face> MatchedFaceFor(const FontRequest& request, const cairo_font_
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return std::nullopt;
-  std::optional<Face> face = FaceOf(match, request);
+  std::optional<Face> face = FaceOf(match, request, options);
   std::string file = PatternString(match, FC_FILE);
   if (face && !file.empty()) Remember(request, file, PatternText(match));
   FcPatternDestroy(match);
@@ -357,7 +383,11 @@ std::optional<FontRequest> ParseFontName(std::string_view text) {
 
 std::optional<Face> MatchFace(const FontRequest& request, const cairo_font_options_t* options) {
   ExamineCache();
-  if (std::optional<Face> face = CachedFaceFor(request)) return face;
+  const auto& cached = State().contents.faces;
+  if (auto it = cached.find(request.FaceKey()); it != cached.end()) {
+    if (std::optional<Face> face = CachedFaceFor(it->second, request, options)) return face;
+    DiscardCache();
+  }
   LoadFontConfiguration();
   return MatchedFaceFor(request, options);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -266,6 +267,59 @@ TEST_F(FaceCacheStart, ADamagedOrForeignCacheIsIgnoredAndRewritten) {
     EXPECT_EQ(spoilt.faces, reference.faces);
     EXPECT_EQ(fs::status(cacheFile_).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(StartOnce().configurationLoads, 0);
+  }
+}
+
+// A cache whose checksum holds can still be wrong: a face's file that is no font (damaged, or another
+// file of the font directory named in its place) or measurements no font has. The start that meets it
+// gets the faces and metrics it would have had without it, and the next start a sound cache.
+TEST_F(FaceCacheStart, ACacheNamingAFileThatIsNoFontOrHoldingAbsurdMetricsIsNotBelieved) {
+  UsePrivateFonts();
+  const fs::path garbage = fonts_ / "Broken.ttf";
+  WriteText(garbage, std::string(4096, 'x'));
+  struct Case {
+    const char* what;
+    int configurationLoads;  // of the start that meets the spoilt cache
+    std::function<void(pm::gpi::FaceCacheContents&)> spoil;
+  } cases[] = {
+      {"a face's file that is no font", 1,
+       [&](pm::gpi::FaceCacheContents& cache) {
+         for (auto& [key, face] : cache.faces) {
+           size_t at = face.pattern.find(PatternValue(face.file));
+           ASSERT_NE(at, std::string::npos);
+           face.pattern.replace(at, PatternValue(face.file).size(), PatternValue(garbage.string()));
+           face.file = garbage.string();
+         }
+         cache.key.Watch(garbage.string());
+       }},
+      {"absurd metrics", 0,
+       [](pm::gpi::FaceCacheContents& cache) {
+         ASSERT_FALSE(cache.metrics.empty());
+         for (auto& [key, bytes] : cache.metrics) {
+           FONTMETRICS m;
+           ASSERT_EQ(bytes.size(), sizeof m);
+           memcpy(&m, bytes.data(), sizeof m);
+           m.lMaxAscender *= 1000;
+           m.lMaxBaselineExt = m.lMaxAscender + m.lMaxDescender;
+           m.lAveCharWidth = -m.lAveCharWidth;
+           bytes.assign(reinterpret_cast<const char*>(&m), sizeof m);
+         }
+       }},
+  };
+  const Start reference = StartOnce();
+  ASSERT_EQ(reference.configurationLoads, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<pm::gpi::FaceCacheContents> cache = pm::gpi::ReadFaceCache(cacheFile_);
+    ASSERT_TRUE(cache);
+    c.spoil(*cache);
+    ASSERT_TRUE(pm::gpi::WriteFaceCache(cacheFile_, *cache));
+    Start spoilt = StartOnce();
+    EXPECT_EQ(spoilt.configurationLoads, c.configurationLoads);
+    EXPECT_EQ(spoilt.faces, reference.faces);
+    Start after = StartOnce();
+    EXPECT_EQ(after.configurationLoads, 0) << "the cache was made sound again";
+    EXPECT_EQ(after.faces, reference.faces);
   }
 }
 
