@@ -29,6 +29,7 @@ namespace pm::shl {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using Clock = std::chrono::steady_clock;
 
 // Setting a profile up waits this long for another process that holds it locked.
 constexpr int kBusyTimeoutMs = 10000;
@@ -38,6 +39,9 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr int kWriteWaitMs = 1000;
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
 constexpr auto kRetryFor = std::chrono::seconds(30);
+// Once the desktop session ends the program has this long to end: every wait for another program's
+// lock is over by then, and what could not be stored is said on standard error.
+constexpr auto kEndWithin = std::chrono::milliseconds(1500);
 
 // A write in waiting: with no key the application goes, with no value the key.
 struct PendingWrite {
@@ -55,6 +59,8 @@ struct Profile {
   bool writable = false;
   bool reported = false;
   bool released = false;  // closed while idle, to be opened again on the next use
+  int busyLimitMs = kBusyTimeoutMs;  // how long one statement waits for another program's lock
+  Clock::time_point busySince;       // when the statement waiting now found it locked
   std::deque<PendingWrite> pending;  // writes that found the profile locked, oldest first
   pid_t retrying = 0;                // the process whose thread tries them again, while it does
   std::condition_variable settled;   // told when that thread has finished
@@ -66,6 +72,22 @@ Profile& State() {
 }
 
 std::atomic<ProfileProblemReporter> gReporter{nullptr};
+
+// When the program must have ended, in milliseconds of the steady clock; none while the session lasts.
+// Set from a signal handler: an atomic store and the clock are all that may be used there.
+constexpr int64_t kNoEnd = INT64_MAX;
+std::atomic<int64_t> gEndByMs{kNoEnd};
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+bool SessionEnded() {
+  return gEndByMs.load() != kNoEnd;
+}
+
+// `deadline`, or the end of the session when that comes first.
+Clock::time_point Sooner(Clock::time_point deadline) {
+  int64_t end = gEndByMs.load();
+  return end == kNoEnd ? deadline : std::min(deadline, Clock::time_point(std::chrono::milliseconds(end)));
+}
 
 constexpr const char* kDefaults = "settings are neither loaded nor saved";
 
@@ -86,6 +108,8 @@ class Problem {
   ~Problem() {
     if (text_.empty()) return;
     fprintf(stderr, "pm: %s\n", text_.c_str());
+    // After the session's end nobody is there to answer a message box, and the display may be gone.
+    if (SessionEnded()) return;
     if (ProfileProblemReporter reporter = gReporter.load()) reporter(text_.c_str());
   }
 
@@ -146,8 +170,46 @@ std::string ReadOnlyUri(const std::string& path) {
   return uri;
 }
 
+// SQLite reads a database through the write-ahead log beside it, whatever the file itself now holds:
+// a file that no longer starts as a database does (another file put in its place, its first page
+// overwritten), or one cut to nothing beside a log, would be read and written as the log's pages over
+// something else. Answers why such a file is not opened, or "" for one that SQLite may open.
+std::string NoDatabase(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return "";  // opening it with SQLite says why it cannot be read
+  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL, the first 16 bytes
+  char header[sizeof kMagic];
+  ssize_t n = pread(fd, header, sizeof header, 0);
+  close(fd);
+  if (n == 0) return access((path + "-wal").c_str(), F_OK) == 0 ? "it is empty beside its write-ahead log" : "";
+  return n == sizeof header && memcmp(header, kMagic, sizeof header) == 0 ? "" : "it is not a database";
+}
+
+// A connection to a file found damaged or foreign leaves it exactly as it is when it closes: the last
+// connection would otherwise copy the write-ahead log into the file and delete the log, which may
+// hold what somebody can still recover.
+void LeaveUntouched(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+void CloseUntouched(sqlite3* db) {
+  LeaveUntouched(db);
+  sqlite3_close_v2(db);
+}
+
 bool Busy(int rc) {
   return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+// SQLite's wait for another program's lock: a few milliseconds at a time, for the profile's limit per
+// statement, and never past the end of the session. It runs under the profile's lock.
+int WaitWhileLocked(void* data, int count) {
+  Profile& profile = *static_cast<Profile*>(data);
+  const auto now = Clock::now();
+  if (count == 0) profile.busySince = now;
+  if (now >= Sooner(profile.busySince + std::chrono::milliseconds(profile.busyLimitMs))) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return 1;
 }
 
 // Runs a statement to its end and answers its result code, with the first column of its first row in
@@ -156,9 +218,9 @@ bool Busy(int rc) {
 // in its busy handler. Those statements are only tried again: they change nothing when repeated. The
 // wait is for another process's file lock, so it runs in real time, like SQLite's own.
 int Run(sqlite3* db, const char* sql, std::string* first = nullptr) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  const auto deadline = Sooner(Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs));
   int rc = SQLITE_BUSY;
-  for (bool again = false; Busy(rc) && (!again || std::chrono::steady_clock::now() < deadline);
+  for (bool again = false; Busy(rc) && (!again || Clock::now() < deadline);
        again = true) {
     if (again) sqlite3_sleep(5);
     sqlite3_stmt* statement = nullptr;
@@ -208,6 +270,10 @@ void Open(Profile& profile, Problem& problem) {
     problem.Set(profile, std::string("cannot be opened (") + strerror(error) + "); " + kDefaults);
     return;
   }
+  if (std::string why = NoDatabase(profile.path); !why.empty()) {
+    problem.Set(profile, "cannot be read (" + why + "); " + kDefaults + ", and the file is left as it is");
+    return;
+  }
   if (!LoadSqlite()) {
     problem.Set(profile, std::string("cannot be opened (") + SqliteLoadError() + "); " + kDefaults);
     return;
@@ -223,12 +289,13 @@ void Open(Profile& profile, Problem& problem) {
     sqlite3_close_v2(db);
     return;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  profile.busyLimitMs = kBusyTimeoutMs;
+  sqlite3_busy_handler(db, WaitWhileLocked, &profile);
   // Reading the schema reads the header: a file that is no database fails here, before anything is written.
   if (Run(db, "PRAGMA schema_version") != SQLITE_OK) {
     problem.Set(profile, std::string("cannot be read (") + sqlite3_errmsg(db) + "); " + kDefaults +
                              ", and the file is left as it is");
-    sqlite3_close_v2(db);
+    CloseUntouched(db);
     return;
   }
   // A table of ours keys its values by application and key; a foreign one would collect duplicates.
@@ -236,7 +303,7 @@ void Open(Profile& profile, Problem& problem) {
   if (Run(db, kForeignTable, &foreign) == SQLITE_OK && foreign == "1") {
     problem.Set(profile, std::string("holds a table \"profile\" of another layout; ") + kDefaults +
                              ", and the file is left as it is");
-    sqlite3_close_v2(db);
+    CloseUntouched(db);
     return;
   }
   profile.db = db;
@@ -253,6 +320,7 @@ void Open(Profile& profile, Problem& problem) {
     std::string damage = rc == SQLITE_OK ? check : sqlite3_errmsg(db);
     std::replace(damage.begin(), damage.end(), '\n', ' ');
     if (damage.size() > 200) damage.replace(197, std::string::npos, "...");
+    LeaveUntouched(db);
     problem.Set(profile, (Busy(rc) ? "cannot be checked (" : "is damaged (") + damage +
                              "); what can still be read is used, and nothing is written to it");
     return;
@@ -266,12 +334,16 @@ void Open(Profile& profile, Problem& problem) {
     problem.Set(profile, std::string("cannot be prepared (") + sqlite3_errmsg(db) +
                              "); changed settings are not saved");
   }
-  sqlite3_busy_timeout(db, kWriteWaitMs);
+  profile.busyLimitMs = kWriteWaitMs;
 }
+
+void CloseAtExit();
 
 // The profile of the current PM_PROFILE for this process, opened on first use. Following the variable
 // lets one test process use several profiles.
 Profile* Use(Problem& problem) {
+  static std::once_flag closeAtExit;
+  std::call_once(closeAtExit, [] { atexit(CloseAtExit); });
   Profile& profile = State();
   std::string path = ProfilePath();
   if (profile.path != path || profile.owner != getpid()) {
@@ -396,8 +468,20 @@ bool ApplyPending(Profile& profile, Problem& problem) {
   return true;
 }
 
+// The settings of the writes in waiting, each once: "application key", or the application alone.
+std::string NamesOf(const std::deque<PendingWrite>& writes) {
+  std::vector<std::string> names;
+  for (const PendingWrite& write : writes) {
+    std::string name = write.key ? write.app + " " + *write.key : write.app;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
 void RetryPendingWrites() {
-  auto giveUp = std::chrono::steady_clock::now() + kRetryFor;
+  auto giveUp = Clock::now() + kRetryFor;
   for (;;) {
     std::this_thread::sleep_for(kRetryInterval);
     {
@@ -405,16 +489,17 @@ void RetryPendingWrites() {
       std::lock_guard guard(State().mutex);
       Profile& profile = State();
       bool stored = ApplyPending(profile, problem);
-      if (!stored && std::chrono::steady_clock::now() < giveUp) continue;
+      if (!stored && Clock::now() < Sooner(giveUp)) continue;
       if (!stored) {
-        problem.Set(profile, "stayed locked by another program; changed settings were not saved");
+        problem.Set(profile, "stayed locked by another program; changed settings were not saved (" +
+                                 NamesOf(profile.pending) + ")");
         profile.pending.clear();
       }
     }
     std::lock_guard guard(State().mutex);
     Profile& profile = State();
     if (!profile.pending.empty()) {  // written while the problem was said
-      giveUp = std::chrono::steady_clock::now() + kRetryFor;
+      giveUp = Clock::now() + kRetryFor;
       continue;
     }
     profile.retrying = 0;
@@ -423,17 +508,22 @@ void RetryPendingWrites() {
   }
 }
 
-// The process does not end while its last settings wait to be stored (for a bounded time).
-void WaitForPendingWrites() {
+// The process does not end while its last settings wait to be stored (for a bounded time). Then its
+// connection is closed: the last one copies the write-ahead log into the file and removes it, so the
+// settings are in the file itself, not in a log that the file could be parted from.
+void CloseAtExit() {
   std::unique_lock lock(State().mutex);
-  State().settled.wait(lock, [] { return State().retrying != getpid(); });
+  Profile& profile = State();
+  profile.settled.wait(lock, [&] { return profile.retrying != getpid(); });
+  if (!profile.db || profile.owner != getpid()) return;
+  sqlite3_close_v2(profile.db);
+  profile.db = nullptr;
+  profile.released = true;
 }
 
 void Defer(Profile& profile, PendingWrite write) {
   profile.pending.push_back(std::move(write));
   if (profile.retrying == getpid()) return;
-  static std::once_flag waitAtExit;
-  std::call_once(waitAtExit, [] { atexit(WaitForPendingWrites); });
   profile.retrying = getpid();
   std::thread(RetryPendingWrites).detach();
 }
@@ -456,9 +546,9 @@ bool Write(PCSZ app, PCSZ key, const void* data, ULONG size) {
   }
   // SQLite answers "busy" at once, without waiting, where waiting could deadlock with another writer
   // (as Run above explains): that is tried again within the same wait.
-  const auto waited = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
+  const auto waited = Sooner(Clock::now() + std::chrono::milliseconds(kWriteWaitMs));
   int rc = Apply(*profile, write);
-  while (Busy(rc) && std::chrono::steady_clock::now() < waited) {
+  while (Busy(rc) && Clock::now() < waited) {
     sqlite3_sleep(5);
     rc = Apply(*profile, write);
   }
@@ -488,6 +578,15 @@ bool IsUserProfile(HINI hini) {
 
 void SetProfileProblemReporter(ProfileProblemReporter reporter) {
   gReporter.store(reporter);
+}
+
+void SessionEnds() {
+  const auto endBy = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         (Clock::now() + kEndWithin).time_since_epoch())
+                         .count();
+  int64_t now = gEndByMs.load();
+  while (endBy < now && !gEndByMs.compare_exchange_weak(now, endBy)) {
+  }
 }
 
 void ReleaseProfile() {

@@ -10,6 +10,11 @@ namespace pm::shl {
 using ProfileProblemReporter = void (*)(const char* text);
 void SetProfileProblemReporter(ProfileProblemReporter reporter);
 
+// The desktop session has ended (a termination signal, or the display gone): the program is to end
+// within a moment. Writes that wait for another program's lock give up soon, and problems are said on
+// stderr alone, never to the reporter. Safe to call from a signal handler.
+void SessionEnds();
+
 // The profile is read and written through SQLite, which is loaded only while the profile is open.
 // The profile calls these under its lock: load before opening (false, and the reason, when it cannot
 // be loaded), unload once no connection is left.

@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <cstdarg>
+
 #include <string>
 
 #pragma GCC visibility push(hidden)
@@ -21,7 +23,8 @@ namespace {
 #define PM_SQLITE_FUNCTIONS(X) \
   X(sqlite3_open_v2)           \
   X(sqlite3_close_v2)          \
-  X(sqlite3_busy_timeout)      \
+  X(sqlite3_busy_handler)      \
+  X(sqlite3_db_config)         \
   X(sqlite3_sleep)             \
   X(sqlite3_prepare_v2)        \
   X(sqlite3_step)              \
@@ -126,8 +129,18 @@ int sqlite3_close_v2(sqlite3* db) {
   return db ? Resolved().sqlite3_close_v2(db) : SQLITE_OK;
 }
 
-int sqlite3_busy_timeout(sqlite3* db, int ms) {
-  return Resolved().sqlite3_busy_timeout(db, ms);
+int sqlite3_busy_handler(sqlite3* db, int (*handler)(void*, int), void* data) {
+  return Resolved().sqlite3_busy_handler(db, handler, data);
+}
+
+// The profile sets only switches, which take the new state and where to answer the state now.
+int sqlite3_db_config(sqlite3* db, int op, ...) {
+  va_list args;
+  va_start(args, op);
+  int value = va_arg(args, int);
+  int* state = va_arg(args, int*);
+  va_end(args);
+  return Resolved().sqlite3_db_config(db, op, value, state);
 }
 
 int sqlite3_sleep(int ms) {

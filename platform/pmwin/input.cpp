@@ -236,7 +236,7 @@ void PumpDriverInput() {
         }
         break;
       }
-      case InputEvent::Type::DisplayLost: CloseMainWindows(); break;
+      case InputEvent::Type::DisplayLost: CloseOnDisplayLost(); break;
       case InputEvent::Type::Activate:
         if (WinIsWindow(NULLHANDLE, e.window)) SwitchToWindow(e.window);
         break;

@@ -1,6 +1,7 @@
 // The end of the desktop session for this process: a termination signal (logout, kill) or the loss of
 // the display closes the program's main windows as the window list's Close does, so that it leaves
-// the way the user would have it leave.
+// the way the user would have it leave, and soon: the profile is told that the session has ended.
+#include "pmshapi/shl.h"
 #include "pmwin/win.h"
 
 #include <signal.h>
@@ -26,6 +27,7 @@ void OnTerminationSignal(int signal) {
     raise(signal);
     return;
   }
+  shl::SessionEnds();
   uint64_t one = 1;
   (void)!write(gSignalFd, &one, sizeof one);
 }
@@ -80,6 +82,11 @@ void CloseMainWindows() {
   for (Queue* q : owners) {
     if (q && !q->quitPosted) PostLocked(q, NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
   }
+}
+
+void CloseOnDisplayLost() {
+  shl::SessionEnds();
+  CloseMainWindows();
 }
 
 void CloseOnTerminationSignal() {

@@ -247,6 +247,7 @@ bool IsDroppable(ULONG id, const std::string& value);
 void CatchTerminationSignals();
 int TerminationSignalFd();  // -1 until signals are caught; readable when one came
 void CloseOnTerminationSignal();
+void CloseOnDisplayLost();
 void CloseMainWindows();
 
 // The profile's problems, said to the user in a message box (on a display the user sees).

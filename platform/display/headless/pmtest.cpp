@@ -272,3 +272,9 @@ void PmTestDesktopFocusLeaves(HWND hwnd) {
   e.window = hwnd;
   Inject(e);
 }
+
+void PmTestLoseDisplay() {
+  InputEvent e;
+  e.type = InputEvent::Type::DisplayLost;
+  Inject(e);
+}

@@ -51,6 +51,8 @@ void PmTestWheel(LONG x, LONG y, LONG stepsUp, LONG stepsRight);
 void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
 void PmTestDesktopMinimizes(HWND hwnd, BOOL minimize);
 void PmTestDesktopFocusLeaves(HWND hwnd);
+// The display goes for good, as when the desktop session ends.
+void PmTestLoseDisplay();
 
 // The headless driver's clipboard and screen.
 void PmTestSetClipboardText(PCSZ utf8);  // nullptr empties it

@@ -464,6 +464,85 @@ INSTANTIATE_TEST_SUITE_P(Profile, DamagedProfile,
                            return std::string(info.param.name);
                          });
 
+// A run that ends before its connection is closed (killed, or the machine stopped) leaves its last
+// settings in the write-ahead log beside the file. When the file itself is then damaged or replaced,
+// both are left exactly as they are: the log may hold what somebody can still recover.
+TEST_F(Profile, AnUnreadableProfileIsLeftAsItIsWithTheLogBesideIt) {
+  struct Case {
+    const char* what;
+    const char* report;  // a part of what the user is told
+    std::function<void()> damage;
+  } cases[] = {
+      {"replaced by another file", "cannot be read (it is not a database)",
+       [&] {
+         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+         for (int i = 0; i < 200; ++i) out << "this is no database ";
+       }},
+      {"its header overwritten", "cannot be read (it is not a database)",
+       [&] {
+         std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+         for (int i = 0; i < 100; ++i) file.put(static_cast<char>(0xA5));
+       }},
+      {"cut to nothing", "cannot be read (it is empty beside its write-ahead log)",
+       [&] { fs::resize_file(path_, 0); }},
+      {"a page damaged", "is damaged",
+       [&] {
+         std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(4096 * 3);
+         for (int i = 0; i < 4096 * 3; ++i) file.put(static_cast<char>(0xA5));
+       }},
+  };
+  const std::string log = path_.string() + "-wal";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path_.parent_path());
+    const std::string value(3000, 'v');
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Old", std::to_string(i).c_str(), value.c_str()));
+    }
+    LeaveProfile();
+    Child writer([](Channel& channel) {
+      for (int i = 0; i < 20; ++i) {
+        if (!PrfWriteProfileString(HINI_USERPROFILE, "App", std::to_string(i).c_str(), "last settings")) return 2;
+      }
+      channel.Send(1);
+      channel.Receive();
+      return 0;
+    });
+    ASSERT_EQ(writer.Receive(), 1u);
+    writer.Kill();
+    ASSERT_TRUE(fs::exists(log)) << "the last settings are in the log alone";
+    c.damage();
+    const std::string file = FileBytes(path_), logBefore = FileBytes(log);
+    reports_.clear();
+    EXPECT_EQ(PrfQueryProfileInt(HINI_USERPROFILE, "Missing", "Key", 77), 77);
+    EXPECT_FALSE(PrfWriteProfileString(HINI_USERPROFILE, "App", "New", "value"));
+    LeaveProfile();
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_NE(reports_[0].find(c.report), std::string::npos) << reports_[0];
+    EXPECT_EQ(FileBytes(path_), file) << "the damaged file was written";
+    ASSERT_TRUE(fs::exists(log)) << "the log was removed";
+    EXPECT_EQ(FileBytes(log), logBefore) << "the log was changed";
+  }
+}
+
+// A program that ends as programs end leaves its settings in the file itself, with no log beside it.
+TEST_F(Profile, AProgramThatEndsLeavesItsSettingsInTheFileAlone) {
+  Child program([](Channel&) {
+    if (!PrfWriteProfileString(HINI_USERPROFILE, "App", "Key", "last settings")) return 2;
+    std::exit(0);
+  });
+  ASSERT_EQ(program.Join(), 0);
+  EXPECT_FALSE(fs::exists(path_.string() + "-wal"));
+  // Read as the file alone, without any log.
+  fs::path copy = dir_ / "copy.sqlite";
+  fs::copy_file(path_, copy);
+  ScopedEnv elsewhere("PM_PROFILE", copy.c_str());
+  char text[32] = "";
+  PrfQueryProfileString(HINI_USERPROFILE, "App", "Key", "lost", text, sizeof text);
+  EXPECT_STREQ(text, "last settings");
+}
+
 TEST_F(Profile, AReportThatCallsBackIntoTheProfileDoesNotDeadlock) {
   fs::create_directories(path_);  // unusable: a directory in the profile's place
   Child child([](Channel& channel) {
