@@ -72,13 +72,14 @@ void PasteSource(HWND client) {
   std::string fieldText = FieldText(input, ExpressionBufferBytes(maxChars));
   HAB hab = WinQueryAnchorBlock(client);
   if (!WinOpenClipbrd(hab)) return;
-  // The watch looks every two seconds, so the text may have gone since: then nothing changes.
-  const char* clipboardText = reinterpret_cast<const char*>(WinQueryClipbrdData(hab, CF_TEXT));
+  // The watch looks every two seconds, so the text may have gone since: then nothing changes. Of a
+  // long text only the start is read, as much as the input can take.
+  std::vector<char> clipboardText(ClipboardBufferBytes(maxChars));
   std::string text;
-  bool hasText = clipboardText != nullptr;
+  bool hasText = WinQueryClipbrdText(hab, clipboardText.data(), ULONG(clipboardText.size()));
   if (hasText) {
     Selection sel = QuerySelection(input);
-    text = ComposePaste(fieldText, clipboardText, sel.first, sel.after, ULONG(maxChars));
+    text = ComposePaste(fieldText, clipboardText.data(), sel.first, sel.after, ULONG(maxChars));
   }
   WinCloseClipbrd(hab);
   if (hasText) WinSetWindowText(input, text.c_str());

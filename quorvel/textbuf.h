@@ -12,6 +12,12 @@ inline ULONG ExpressionBufferBytes(LONG maxChars) {
   return PMUTF8_CB(ULONG(maxChars > 0 ? maxChars : 0));
 }
 
+// The bytes of clipboard text read for an expression of maxChars characters: its bytes, as many again
+// for the line breaks that become single spaces, and some more for blank lines before it.
+inline ULONG ClipboardBufferBytes(LONG maxChars) {
+  return 2 * ExpressionBufferBytes(maxChars) + 4096;
+}
+
 // Copies `text` into a buffer of cbBuffer bytes (at least 1), cut on a character boundary, terminated.
 void CopyText(char* buffer, size_t cbBuffer, const char* text);
 

@@ -111,9 +111,10 @@ class Driver {
   // waiting on EventFd() would not notice them.
   virtual bool EventsPending() { return false; }
 
-  // Clipboard text in UTF-8.
+  // Clipboard text in UTF-8. A query takes at most `maxBytes` of it, wherever they end, and a transfer
+  // from another program stops there.
   virtual bool SetClipboardText(const std::string& utf8) = 0;
-  virtual bool QueryClipboardText(std::string* utf8) = 0;
+  virtual bool QueryClipboardText(std::string* utf8, size_t maxBytes) = 0;
   virtual bool ClipboardHasText() = 0;
   virtual void EmptyClipboard() = 0;
   // The PRIMARY selection of X programs: the text the user selected last, anywhere on the desktop,

@@ -3,9 +3,11 @@
 #include <pm/doscalls.h>
 #include <pm/pmclip.h>
 
+#include "common/utf8.h"
 #include "pmwin/win.h"
 
 #include <condition_variable>
+#include <cstdint>
 
 namespace pm::win {
 namespace {
@@ -111,11 +113,28 @@ uintptr_t WinQueryClipbrdData(HAB, ULONG fmt) {
     if (board.queried) return reinterpret_cast<uintptr_t>(board.text.c_str());
   }
   std::string text;
-  if (!driver->QueryClipboardText(&text)) return 0;
+  if (!driver->QueryClipboardText(&text, SIZE_MAX)) return 0;
   std::lock_guard<std::mutex> lock(board.mutex);
   board.text = std::move(text);
   board.queried = true;
   return reinterpret_cast<uintptr_t>(board.text.c_str());
+}
+
+BOOL WinQueryClipbrdText(HAB, PCHAR pchBuffer, ULONG cbBuffer) {
+  pthread_testcancel();
+  pm::display::Driver* driver = pm::display::Current();
+  if (!driver || !pchBuffer || cbBuffer == 0 || !HeldByCaller()) return FALSE;
+  std::string text;
+  Clipboard& board = Board();
+  bool queried;
+  {
+    std::lock_guard<std::mutex> lock(board.mutex);
+    queried = board.queried;
+    if (queried) text = board.text.substr(0, cbBuffer - 1);
+  }
+  if (!queried && !driver->QueryClipboardText(&text, cbBuffer - 1)) return FALSE;
+  pm::utf8::CopyPrefix(text, pchBuffer, cbBuffer);
+  return TRUE;
 }
 
 BOOL WinQueryClipbrdFmtInfo(HAB, ULONG fmt, PULONG prgfFmtInfo) {

@@ -165,6 +165,24 @@ TEST_F(PasteTest, LongClipboardTextIsCutToMaxCharacters) {
   }
 }
 
+// A text of megabytes is read only as far as the input can take it.
+TEST_F(PasteTest, OfALongClipboardTextOnlyWhatTheInputTakesIsRead) {
+  SETTINGS record = kDefaultSettings;
+  record.maxChars = 10;
+  StartWith(record);
+  const std::string huge = "\n\n1+2+3+4+5+6" + std::string(8 << 20, '7');
+  for (auto& [way, paste] : Ways()) {
+    SCOPED_TRACE(way);
+    PmTestSetClipboardText(huge.c_str());
+    NextClipboardLook();
+    SetInput("ab", 0, 2);
+    paste();
+    EXPECT_EQ(Text(Input()), "1+2+3+4+5+");
+    EXPECT_GT(PmTestClipboardBytesRead(), 0u);
+    EXPECT_LT(PmTestClipboardBytesRead(), 64u << 10) << "the whole text was read";
+  }
+}
+
 // ---- Copy ---------------------------------------------------------------------------------------
 
 class CopyTest : public AppTest {

@@ -93,11 +93,17 @@ bool HeadlessDriver::SetClipboardText(const std::string& utf8) {
   return true;
 }
 
-bool HeadlessDriver::QueryClipboardText(std::string* utf8) {
+bool HeadlessDriver::QueryClipboardText(std::string* utf8, size_t maxBytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!clipboardHasText_) return false;
-  *utf8 = clipboard_;
+  *utf8 = clipboard_.substr(0, maxBytes);
+  clipboardRead_ = utf8->size();
   return true;
+}
+
+size_t HeadlessDriver::ClipboardBytesRead() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clipboardRead_;
 }
 
 bool HeadlessDriver::ClipboardHasText() {

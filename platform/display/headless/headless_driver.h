@@ -35,7 +35,7 @@ class HeadlessDriver final : public Driver {
   bool NextEvent(InputEvent* event) override;
 
   bool SetClipboardText(const std::string& utf8) override;
-  bool QueryClipboardText(std::string* utf8) override;
+  bool QueryClipboardText(std::string* utf8, size_t maxBytes) override;
   bool ClipboardHasText() override;
   void EmptyClipboard() override;
   bool SetPrimaryText(const std::string& utf8) override;
@@ -54,6 +54,7 @@ class HeadlessDriver final : public Driver {
   void Inject(const InputEvent& event);
   void SetScreenSize(LONG cx, LONG cy);
   void SetClipboardRaw(const char* utf8);
+  size_t ClipboardBytesRead();  // by the last query
   void SetPrimaryRaw(const char* utf8);
   std::vector<ULONG> Alarms();
   void ClearAlarms();
@@ -79,6 +80,7 @@ class HeadlessDriver final : public Driver {
   SIZEL screen_{1024, 768};
   bool clipboardHasText_ = false;
   std::string clipboard_;
+  size_t clipboardRead_ = 0;
   bool primaryHasText_ = false;
   std::string primary_;
   std::vector<ULONG> alarms_;

@@ -169,8 +169,13 @@ BOOL CopyOut(const std::string& text, PCHAR buffer, ULONG cbBuffer) {
 BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer) {
   auto* d = Driver();
   std::string text;
-  if (!d || !buffer || cbBuffer == 0 || !d->QueryClipboardText(&text)) return FALSE;
+  if (!d || !buffer || cbBuffer == 0 || !d->QueryClipboardText(&text, cbBuffer - 1)) return FALSE;
   return CopyOut(text, buffer, cbBuffer);
+}
+
+ULONG PmTestClipboardBytesRead() {
+  auto* d = Driver();
+  return d ? static_cast<ULONG>(d->ClipboardBytesRead()) : 0;
 }
 
 void PmTestSetPrimaryText(PCSZ utf8) {

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace pm::display {
 namespace {
@@ -22,6 +24,16 @@ namespace {
 constexpr std::chrono::milliseconds kTransferTimeout{2000};
 // A larger clipboard text is refused rather than held in memory.
 constexpr size_t kMaxTransferBytes = 64u << 20;
+// A transfer in pieces that is given up on (the caller takes no more, or the owner took too long)
+// leaves its property to the owner, which waits for us to delete it and then gives up on its own. The
+// transfers after it land in the next of a few properties, so that nothing such an owner still sends
+// is taken for theirs.
+constexpr unsigned kTransferProperties = 4;
+
+// How many 32-bit units of a property to read for `maxBytes` bytes.
+long UnitsFor(size_t maxBytes) {
+  return maxBytes >= static_cast<size_t>(LONG_MAX / 4) ? LONG_MAX / 4 : static_cast<long>((maxBytes + 3) / 4);
+}
 
 std::string Latin1ToUtf8(const unsigned char* data, size_t size) {
   std::string out;
@@ -98,32 +110,33 @@ bool X11Driver::ClipboardHasText() {
   return otherText_ == OtherText::Yes;
 }
 
-bool X11Driver::QueryClipboardText(std::string* utf8) {
+bool X11Driver::QueryClipboardText(std::string* utf8, size_t maxBytes) {
   Locked lock(this);
   if (lost_) return false;
   ReadEvents();
   if (ownClipboard_) {
-    if (hasClipboardText_) *utf8 = clipboardText_;
+    if (hasClipboardText_) *utf8 = clipboardText_.substr(0, maxBytes);
     return hasClipboardText_;
   }
-  return ReadSelectionText(atoms_.clipboard, utf8);
+  return ReadSelectionText(atoms_.clipboard, utf8, maxBytes);
 }
 
-bool X11Driver::ReadSelectionText(Atom selection, std::string* utf8) {
+bool X11Driver::ReadSelectionText(Atom selection, std::string* utf8, size_t maxBytes) {
   ::Window owner = XGetSelectionOwner(display_, selection);
   if (owner == None || owner == helper_) return false;
   std::vector<unsigned char> data;
   Atom type = None;
   Deadline deadline = std::chrono::steady_clock::now() + kTransferTimeout;
   for (Atom target : {atoms_.utf8String, atoms_.textPlainUtf8}) {
-    if (Convert(selection, target, &data, &type, deadline)) {
+    if (Convert(selection, target, &data, &type, deadline, maxBytes)) {
       *utf8 = TextOf(data);
       return true;
     }
   }
-  if (Convert(selection, atoms_.string, &data, &type, deadline)) {
+  if (Convert(selection, atoms_.string, &data, &type, deadline, maxBytes)) {
     std::string latin1 = TextOf(data);
     *utf8 = Latin1ToUtf8(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size());
+    if (utf8->size() > maxBytes) utf8->resize(maxBytes);
     return true;
   }
   return false;
@@ -148,13 +161,14 @@ bool X11Driver::QueryPrimaryText(std::string* utf8) {
     *utf8 = primaryText_;
     return true;
   }
-  return ReadSelectionText(XA_PRIMARY, utf8);
+  return ReadSelectionText(XA_PRIMARY, utf8, SIZE_MAX);
 }
 
 bool X11Driver::OwnerOffersText() {
   std::vector<unsigned char> data;
   Atom type = None;
-  if (!Convert(atoms_.clipboard, atoms_.targets, &data, &type, std::chrono::steady_clock::now() + kTransferTimeout) ||
+  if (!Convert(atoms_.clipboard, atoms_.targets, &data, &type, std::chrono::steady_clock::now() + kTransferTimeout,
+               SIZE_MAX) ||
       type != XA_ATOM)
     return false;
   // Format-32 data comes as an array of longs.
@@ -190,11 +204,22 @@ bool X11Driver::WaitForEvent(int type, ::Window window, Atom property, XEvent* o
   }
 }
 
+Atom X11Driver::Incoming() {
+  unsigned which = transfersLeft_ % kTransferProperties;
+  if (which == 0) return atoms_.transfer;
+  return XInternAtom(display_, ("PM_SELECTION_" + std::to_string(which)).c_str(), False);
+}
+
+void X11Driver::LeaveTransfer() {
+  ++transfersLeft_;
+}
+
 bool X11Driver::Convert(Atom selection, Atom target, std::vector<unsigned char>* data, Atom* type,
-                        Deadline deadline) {
+                        Deadline deadline, size_t maxBytes) {
   data->clear();
-  XDeleteProperty(display_, helper_, atoms_.transfer);
-  XConvertSelection(display_, selection, target, atoms_.transfer, helper_, lastTime_);
+  const Atom property = Incoming();
+  XDeleteProperty(display_, helper_, property);
+  XConvertSelection(display_, selection, target, property, helper_, lastTime_);
   XEvent ev;
   // SelectionNotify goes to the requestor window; its xany.window is the requestor.
   if (!WaitForEvent(SelectionNotify, helper_, None, &ev, deadline) || ev.xselection.property == None)
@@ -203,42 +228,55 @@ bool X11Driver::Convert(Atom selection, Atom target, std::vector<unsigned char>*
   int format;
   unsigned long items, after;
   unsigned char* bytes = nullptr;
-  if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType,
+  if (XGetWindowProperty(display_, helper_, property, 0, UnitsFor(maxBytes), False, AnyPropertyType,
                          &actualType, &format, &items, &after, &bytes) != Success) {
     return false;
   }
   *type = actualType;
+  // Deleting the property is the requestor's part: for a text in pieces it asks for the first.
+  XDeleteProperty(display_, helper_, property);
   if (actualType == atoms_.incr) {
     XFree(bytes);
     *type = target;
-    return ReadIncrementally(data, deadline);
+    return ReadIncrementally(data, deadline, maxBytes, property);
   }
   size_t unit = format == 32 ? sizeof(long) : format / 8;
-  if (bytes) data->assign(bytes, bytes + items * unit);
+  if (bytes) data->assign(bytes, bytes + std::min(items * unit, maxBytes));
   XFree(bytes);
   return actualType != None;
 }
 
-bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline) {
+bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline, size_t maxBytes,
+                                  Atom property) {
   // The owner sends the text in pieces: each lands in the property as a new value once we have
-  // deleted the last (XGetWindowProperty with delete did that); an empty piece ends the text.
+  // deleted the last; an empty piece ends the text. Once we hold what the caller takes, the owner is
+  // not asked for the next.
   XFlush(display_);
   for (;;) {
     XEvent ev;
-    if (!WaitForEvent(PropertyNotify, helper_, atoms_.transfer, &ev, deadline)) return false;
+    unsigned char* bytes = nullptr;
     Atom actualType;
     int format;
     unsigned long items, after;
-    unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(display_, helper_, atoms_.transfer, 0, LONG_MAX / 4, True, AnyPropertyType,
-                           &actualType, &format, &items, &after, &bytes) != Success) {
+    if (!WaitForEvent(PropertyNotify, helper_, property, &ev, deadline) ||
+        XGetWindowProperty(display_, helper_, property, 0, LONG_MAX / 4, False, AnyPropertyType, &actualType,
+                           &format, &items, &after, &bytes) != Success) {
+      LeaveTransfer();
       return false;
     }
     size_t size = items * (format == 32 ? sizeof(long) : format / 8);
-    if (bytes && size) data->insert(data->end(), bytes, bytes + size);
+    if (bytes && size) data->insert(data->end(), bytes, bytes + std::min(size, maxBytes - data->size()));
     XFree(bytes);
+    if (size > 0 && data->size() >= maxBytes) {
+      LeaveTransfer();
+      return true;
+    }
+    XDeleteProperty(display_, helper_, property);
     if (size == 0) return true;
-    if (data->size() > kMaxTransferBytes) return false;
+    if (data->size() > kMaxTransferBytes) {
+      LeaveTransfer();
+      return false;
+    }
   }
 }
 

@@ -70,7 +70,7 @@ class X11Driver final : public Driver {
   bool EventsPending() override;
 
   bool SetClipboardText(const std::string& utf8) override;
-  bool QueryClipboardText(std::string* utf8) override;
+  bool QueryClipboardText(std::string* utf8, size_t maxBytes) override;
   bool ClipboardHasText() override;
   void EmptyClipboard() override;
   bool SetPrimaryText(const std::string& utf8) override;
@@ -199,11 +199,14 @@ class X11Driver final : public Driver {
   void OnSelectionClear(const XSelectionClearEvent& ev);
   void OnSelectionOwnerChanged();
   using Deadline = std::chrono::steady_clock::time_point;
-  bool Convert(Atom selection, Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline);
-  bool ReadSelectionText(Atom selection, std::string* utf8);
+  bool Convert(Atom selection, Atom target, std::vector<unsigned char>* data, Atom* type, Deadline deadline,
+               size_t maxBytes);
+  bool ReadSelectionText(Atom selection, std::string* utf8, size_t maxBytes);
   const std::string* ServedText(Atom selection);
   bool WaitForEvent(int type, ::Window window, Atom property, XEvent* out, Deadline deadline);
-  bool ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline);
+  bool ReadIncrementally(std::vector<unsigned char>* data, Deadline deadline, size_t maxBytes, Atom property);
+  Atom Incoming();
+  void LeaveTransfer();
   bool OwnerOffersText();
   Time ServerTime();
   bool TakeClipboard();
@@ -260,6 +263,8 @@ class X11Driver final : public Driver {
   bool ownPrimary_ = false;
   std::string primaryText_;
   enum class OtherText { Unknown, Yes, No } otherText_ = OtherText::Unknown;
+  // Which of a few properties converted selections land in, and how many transfers were given up on.
+  unsigned transfersLeft_ = 0;
   ::Window lastOwner_ = 0;
 };
 

@@ -23,6 +23,11 @@ BOOL WinSetClipbrdData(HAB hab, uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
 // The text on the clipboard as a pointer to NUL-terminated UTF-8, valid until WinCloseClipbrd;
 // 0 when the clipboard holds no text or is not open on this thread.
 uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
+// The start of the clipboard's text, as much as a buffer of cbBuffer bytes holds whole characters of,
+// NUL-terminated; FALSE when the clipboard holds no text or is not open on this thread. No more of a
+// large text is read, from another program either, than the buffer takes. An extension of this
+// platform, for programs that take only the start of a text.
+BOOL WinQueryClipbrdText(HAB hab, PCHAR pchBuffer, ULONG cbBuffer);
 // Whether the clipboard holds data of the format (CFI_POINTER for text); needs no open clipboard,
 // and is cheap enough to be polled.
 BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);

@@ -57,6 +57,8 @@ void PmTestLoseDisplay();
 // The headless driver's clipboard and screen.
 void PmTestSetClipboardText(PCSZ utf8);  // nullptr empties it
 BOOL PmTestQueryClipboardText(PCHAR buffer, ULONG cbBuffer);
+// How many bytes of its text the clipboard handed to the last query of it.
+ULONG PmTestClipboardBytesRead();
 // The PRIMARY selection as other programs see it: what the user selected last.
 void PmTestSetPrimaryText(PCSZ utf8);  // nullptr: nobody holds it
 BOOL PmTestQueryPrimaryText(PCHAR buffer, ULONG cbBuffer);

@@ -123,7 +123,9 @@ Outcome InsertPasted(EntryField& f, const std::string& text) {
 }
 
 Outcome Paste(HWND hwnd, EntryField& f) {
-  std::optional<std::string> text = EntryClipboardText(hwnd);
+  const EditModel& m = f.model;
+  size_t kept = m.text.size() - (m.SelMax() - m.SelMin());
+  std::optional<std::string> text = EntryClipboardText(hwnd, m.limit > kept ? m.limit - kept : 0);
   return text ? InsertPasted(f, *text) : Outcome{};
 }
 

@@ -89,8 +89,9 @@ class TextMetrics {
 
 // ---- The entry field window -----------------------------------------------------------------------
 
-// The clipboard as the entry field uses it: its text, or nothing when it holds none.
-std::optional<std::string> EntryClipboardText(HWND hwnd);
+// The clipboard as the entry field uses it: the start of its text that can give `maxChars` characters
+// of one line, or nothing when it holds none.
+std::optional<std::string> EntryClipboardText(HWND hwnd, size_t maxChars);
 bool EntryClipboardSetText(HWND hwnd, const std::string& utf8);
 
 inline constexpr LONG kEntryMargin = 3;

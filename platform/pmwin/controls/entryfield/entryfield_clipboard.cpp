@@ -6,14 +6,26 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace pm::win {
+namespace {
 
-std::optional<std::string> EntryClipboardText(HWND hwnd) {
+// What is read of a text for `chars` characters: up to four bytes each, as much again for the line
+// breaks and tabs that become single spaces, and some more for blank lines before the text. A text of
+// many megabytes is neither held in memory nor waited for.
+size_t PasteBytesFor(size_t chars) {
+  return chars * 8 + 4096;
+}
+
+}  // namespace
+
+std::optional<std::string> EntryClipboardText(HWND hwnd, size_t maxChars) {
   HAB hab = WinQueryAnchorBlock(hwnd);
   if (!WinOpenClipbrd(hab)) return std::nullopt;
   std::optional<std::string> text;
-  if (uintptr_t data = WinQueryClipbrdData(hab, CF_TEXT)) text = reinterpret_cast<const char*>(data);
+  std::vector<char> buffer(PasteBytesFor(maxChars) + 1);
+  if (WinQueryClipbrdText(hab, buffer.data(), static_cast<ULONG>(buffer.size()))) text = buffer.data();
   WinCloseClipbrd(hab);
   return text;
 }

@@ -5,6 +5,7 @@
 #include <pm/pm.h>
 #include <pm/pmtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -507,6 +508,97 @@ TEST_F(DriverOnX, AClipboardOwnerSendingItsTextSlowlyIsGivenUpOnAsAWhole) {
   waitpid(owner, nullptr, 0);
   ASSERT_TRUE(answered) << "the program still waits for the clipboard's text";
   EXPECT_EQ(answer.get(), 0u);
+}
+
+// Another program owns the clipboard and hands over an endless text in pieces (INCR) of a kilobyte, as
+// fast as they are asked for; on the pipe it tells each piece it sent, and once the property
+// _PM_TEST_SYNC changes on its window, that all asked of it before has been sent.
+constexpr char kPieceSent = 'p', kCaughtUp = 's';
+
+[[noreturn]] void PourIntoTheClipboard(const std::string& display, int reportFd) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) _exit(1);
+  ::Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, owner, PropertyChangeMask);
+  Atom clipboard = XInternAtom(d, "CLIPBOARD", False), incr = XInternAtom(d, "INCR", False);
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False), sync = XInternAtom(d, "_PM_TEST_SYNC", False);
+  XSetSelectionOwner(d, clipboard, owner, CurrentTime);
+  XSync(d, False);
+  (void)!write(reportFd, &kCaughtUp, 1);
+  std::string piece;
+  while (piece.size() < 1000) piece += "0123456789";
+  ::Window requestor = None;
+  Atom property = None;
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == PropertyNotify && ev.xproperty.window == owner && ev.xproperty.atom == sync) {
+      (void)!write(reportFd, &kCaughtUp, 1);
+    } else if (ev.type == SelectionRequest) {
+      XSelectionRequestEvent request = ev.xselectionrequest;
+      requestor = request.requestor;
+      property = request.property;
+      XSelectInput(d, requestor, PropertyChangeMask);
+      long size = 1 << 20;
+      XChangeProperty(d, requestor, property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+      XEvent reply{};
+      reply.xselection = XSelectionEvent{
+          SelectionNotify,  0,           True, d, request.requestor, request.selection, request.target,
+          request.property, request.time};
+      XSendEvent(d, requestor, False, 0, &reply);
+      XFlush(d);
+    } else if (ev.type == PropertyNotify && ev.xproperty.window == requestor && ev.xproperty.atom == property &&
+               ev.xproperty.state == PropertyDelete) {
+      XChangeProperty(d, requestor, property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(piece.data()), static_cast<int>(piece.size()));
+      XFlush(d);
+      (void)!write(reportFd, &kPieceSent, 1);
+    }
+  }
+}
+
+TEST_F(DriverOnX, OfAnEndlessClipboardTextAFieldReadsWhatItTakesAndTheTransferStops) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t owner = fork();
+  if (owner == 0) PourIntoTheClipboard(display_, report[1]);
+  close(report[1]);
+  char byte = 0;
+  ASSERT_EQ(read(report[0], &byte, 1), 1);
+  HWND top = TopLevel("Paste", 100, 100, 200, 100);
+  HWND field = WinCreateWindow(top, WC_ENTRYFIELD, "", WS_VISIBLE, 10, 10, 150, 20, top, HWND_TOP, 2, nullptr, nullptr);
+  ASSERT_NE(field, NULLHANDLE);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(10), MPVOID);
+  WinSendMsg(field, EM_PASTE, MPVOID, MPVOID);
+  char text[32] = "";
+  WinQueryWindowText(field, sizeof text, text);
+  EXPECT_STREQ(text, "0123456789");
+
+  // Everything the field asked of the owner has been carried out once it has seen a later change.
+  Display* d = XOpenDisplay(display_.c_str());
+  ASSERT_NE(d, nullptr);
+  ::Window ownerWindow = XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False));
+  XChangeProperty(d, ownerWindow, XInternAtom(d, "_PM_TEST_SYNC", False), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>("x"), 1);
+  XSync(d, False);
+  int pieces = 0;
+  while (read(report[0], &byte, 1) == 1 && byte == kPieceSent) ++pieces;
+  EXPECT_EQ(byte, kCaughtUp);
+  EXPECT_GT(pieces, 0);
+  EXPECT_LE(pieces, 8) << "the field went on asking for pieces it does not take";
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  close(report[0]);
+
+  // The next owner's text arrives whole: nothing of the one given up on is taken for it.
+  ASSERT_TRUE(Tool({"xclip", "-selection", "clipboard", "-i"}, "42", true).finished);
+  EXPECT_TRUE(xtest::Eventually([&] {
+    WinSetWindowText(field, "");
+    WinSendMsg(field, EM_PASTE, MPVOID, MPVOID);
+    WinQueryWindowText(field, sizeof text, text);
+    return std::string(text) == "42";
+  }));
+  XCloseDisplay(d);
 }
 
 TEST_F(DriverOnX, OtherThreadsUseTheDriverWhileTheLoopPresents) {

@@ -342,6 +342,20 @@ TEST_F(EntryTest, ClipboardKeysCopyCutAndPasteThroughTheClipboard) {
   EXPECT_EQ(Text(), "hello");
 }
 
+// Of a clipboard text far longer than the field takes only the start is read, with room for the line
+// breaks that become spaces.
+TEST_F(EntryTest, APasteReadsOnlyAsMuchOfTheClipboardAsTheFieldCanTake) {
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(10), MPVOID);
+  WinSetWindowText(field, "ab");
+  SetSel(1, 1);
+  const std::string huge = "\r\n\r\n12345\r\n67890" + std::string(8 << 20, 'x');
+  PmTestSetClipboardText(huge.c_str());
+  Key(VK_INSERT, KC_SHIFT);
+  EXPECT_EQ(Text(), "a12345 67b");
+  EXPECT_GT(PmTestClipboardBytesRead(), 0u);
+  EXPECT_LT(PmTestClipboardBytesRead(), 64u << 10) << "the whole text was read";
+}
+
 // The keys every Linux program knows, beside the system's own; with Caps Lock on as well.
 TEST_F(EntryTest, CtrlACXVAndZSelectCopyCutPasteAndUndo) {
   struct Case {
