@@ -1,8 +1,10 @@
 // exp.h: the expression evaluator (libexp.so): compiles an expression text, then runs it to a double.
 //
 // The language, in one line of UTF-8, evaluated in IEEE double:
-//   numbers      12  12.5  .5  12.  1.5e-3  1E+3  0x1F  0b101  0o17   ('.' is the decimal point); digits
-//                grouped by '_' or a thin, narrow or no-break space between two digits: 1_000, 1 000
+//   numbers      12  12.5  .5  12.  1.5e-3  1E+3  0x1F  0b101  0o17   ('.' is the decimal point; the
+//                exponent's sign may be an alias: 1.5e−3); digits grouped by '_' or a thin, narrow or
+//                no-break space between two digits: 1_000, 1 000; a name may follow the digits of a
+//                decimal, binary or octal number (2pi, 0b10x)
 //   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); + -;
 //                * / mod and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never before a number);
 //                unary - +, and a function of one argument without parentheses (sqrt 2, sin 30°,

@@ -93,6 +93,15 @@ constexpr Alias kAliases[] = {
     {0x2265, Tok::Ge, {}},        // ≥
 };
 
+// Tok::Plus or Tok::Minus for a sign, ASCII or an alias (the minus sign, the en dash), else Tok::End.
+Tok signOf(char32_t c) {
+  if (c == '+') return Tok::Plus;
+  if (c == '-') return Tok::Minus;
+  for (const Alias& alias : kAliases)
+    if (alias.code == c && (alias.kind == Tok::Plus || alias.kind == Tok::Minus)) return alias.kind;
+  return Tok::End;
+}
+
 struct Keyword {
   std::string_view name;
   Tok kind;
@@ -253,8 +262,9 @@ bool Lexer::groupsDigits(int radix) const {
   return d.bytes != 0 && isGroupSeparator(d.code) && digitValue(peek(d.bytes).code) < radix;
 }
 
-// A prefixed number is whole digits only; any letter, digit, '.' or '_' that is no digit of its base
-// is an error there rather than the start of a name.
+// A prefixed number is whole digits only; a digit, '.' or '_' that is no digit of its base is an error
+// there. After binary and octal digits a letter starts a name, as after a decimal number (0b10x is
+// 2x); after hexadecimal ones a letter beyond f is an error, since it reads as a mistyped digit.
 Token Lexer::radixNumber(int radix, int32_t start) {
   advance(1);
   advance(1);
@@ -267,6 +277,7 @@ Token Lexer::radixNumber(int radix, int32_t start) {
     }
     char32_t c = peek().code;
     if (!isNameChar(c) && c != '.') break;
+    if (any && radix < 16 && isLetter(c)) break;
     int digit = digitValue(c);
     if (digit >= radix) return error(EXP_C_CHARACTER_IN_NUMBER, pos());
     value = value * radix + digit;
@@ -321,18 +332,28 @@ Token Lexer::decimalNumber(int32_t start) {
   }
   int64_t exponent = 0;
   char32_t e = peek().code;
-  char32_t e1 = peek(1).code;
-  if ((e == 'e' || e == 'E') && (isDigit(e1) || ((e1 == '+' || e1 == '-') && isDigit(peek(2).code)))) {
-    std::size_t from = byte_;
+  Decoded sign = peek(1);
+  Tok signKind = signOf(sign.code);
+  bool hasSign = signKind != Tok::End;
+  if ((e == 'e' || e == 'E') && (isDigit(sign.code) || (hasSign && isDigit(peek(1 + sign.bytes).code)))) {
+    // The literal is rebuilt in ASCII when the sign is an alias (2e−1), for the conversion below.
+    if (hasSign && sign.bytes > 1 && !grouped) {
+      literal.assign(text_.substr(begin, byte_ - begin));
+      grouped = true;
+    }
     advance(1);
-    bool negative = e1 == '-';
-    if (e1 == '+' || e1 == '-') advance(1);
+    if (grouped) literal.push_back('e');
+    if (hasSign) {
+      advance(sign.bytes);
+      if (grouped) literal.push_back(signKind == Tok::Minus ? '-' : '+');
+    }
+    std::size_t from = byte_;
     while (isDigit(peek().code)) {
       if (exponent < 1'000'000'000) exponent = exponent * 10 + (text_[byte_] - '0');
       advance(1);
       pollCancel();
     }
-    if (negative) exponent = -exponent;
+    if (signKind == Tok::Minus) exponent = -exponent;
     if (grouped) literal.append(text_.substr(from, byte_ - from));
   }
   char32_t following = peek().code;

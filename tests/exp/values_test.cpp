@@ -44,7 +44,14 @@ TEST(Values, Numbers) {
       {"0xFF_FF", 65535},
       {"0b1010_1010", 170},
       {"1\u2009pi", kPi},  // a space before a letter is no grouping
-      {"2+3=", 5},         // a habit from pocket calculators
+      {"2e−1", 0.2},  // the minus sign and the en dash are signs of an exponent as '-' is
+      {"1.5E–3", 0.0015},
+      {"1_000e−3", 1},
+      {"2e−e", std::numbers::e},  // no digit after the sign: 2e minus e
+      {"0b10pi", 2 * kPi},        // a name after binary and octal digits multiplies
+      {"0o17e", 15 * std::numbers::e},
+      {"0b1 pi", kPi},
+      {"2+3=", 5},  // a habit from pocket calculators
       {"2+3 = ", 5},
   });
 }
