@@ -8,10 +8,11 @@
 //   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); + -;
 //                * / mod and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never before a number);
 //                unary - +, and a function of one argument without parentheses (sqrt 2, sin 30°,
-//                sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative);
+//                sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative; a negative base
+//                takes an exponent p/q with an odd q as a real root: (-8)^(1/3) is -2, (-8)^(2/3) 4);
 //                postfix ! (factorial) !! (double factorial) % ° and superscript exponents (2³², 10⁻³)
 //   percent      140+15% is 161, 140-15% is 119, 140+-15% is 119, otherwise 15% is 0.15
-//   functions    sqrt cbrt abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
+//   functions    sqrt cbrt root(x; n) abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
 //                acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int frac
 //                min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
 //                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad rand() randint;
@@ -22,7 +23,8 @@
 //                name that is not yet a variable, or a variable when there are four arguments;
 //                otherwise sum(1; 2; 3) and prod(2; 3) of a plain list
 //   variables    "r = 2" at the start assigns r when the run succeeds; later expressions read r
-//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √ for sqrt, ∑ Σ for sum, ∏ Π for prod, ≠ ≤ ≥;
+//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √ for sqrt, ∛ for cbrt, ∜ (the fourth root), ∑ Σ for
+//                sum, ∏ Π for prod, ≠ ≤ ≥;
 //                a trailing '=' is ignored (2+3= is 5)
 // Decimal readings: users type decimal numbers, so comparisons, floor ceil round trunc int frac, mod and
 // the whole-number arguments (factorials, ncr, gcd, bit functions, randint, loop bounds) read a value

@@ -89,8 +89,9 @@ inline constexpr Builtin kBuiltins[] = {
     row::form(2, "ans", NameKind::Ans),
     row::unary(
         3, "sqrt", [](double x) { return std::sqrt(x); }, kCostTranscendental),
-    row::unary(
-        4, "cbrt", [](double x) { return std::cbrt(x); }, kCostTranscendental),
+    row::unary(4, "cbrt", numerics::cubeRoot, kCostTranscendental),
+    row::binary(68, "root", numerics::root, kCostTranscendental),
+    row::unary(69, "\u221C", numerics::fourthRoot, kCostTranscendental),  // ∜, its only spelling
     row::unary(5, "abs", [](double x) { return std::fabs(x); }),
     row::unary(6, "sign", [](double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }),
     row::unary(

@@ -155,7 +155,7 @@ bool runBlock(const Program& program, const Loop& loop, uint32_t end, double fir
           // Division by zero and 0 mod 0 leave a value that is not finite, so the rounds run again singly.
           case Op::Div: eachPair(left, last, count, [](double a, double b) { return a / b; }); break;
           case Op::Mod: eachPair(left, last, count, numerics::mod); break;
-          case Op::Pow: eachPair(left, last, count, [](double a, double b) { return std::pow(a, b); }); break;
+          case Op::Pow: eachPair(left, last, count, numerics::power); break;
           case Op::AddPercent:
             eachPair(left, last, count, [](double a, double p) { return a + a * p; });
             break;

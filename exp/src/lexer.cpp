@@ -74,23 +74,25 @@ struct Alias {
 
 // Characters that users paste from documents and other calculators.
 constexpr Alias kAliases[] = {
-    {0x00D7, Tok::Star, {}},      // ×
-    {0x00B7, Tok::Star, {}},      // ·
-    {0x22C5, Tok::Star, {}},      // ⋅
-    {0x00F7, Tok::Slash, {}},     // ÷
-    {0x2215, Tok::Slash, {}},     // ∕
-    {0x2212, Tok::Minus, {}},     // −
-    {0x2013, Tok::Minus, {}},     // –
-    {0x03C0, Tok::Name, "pi"},    // π
-    {0x221A, Tok::Name, "sqrt"},  // √
-    {0x2211, Tok::Name, "sum"},   // ∑
-    {0x03A3, Tok::Name, "sum"},   // Σ
-    {0x220F, Tok::Name, "prod"},  // ∏
-    {0x03A0, Tok::Name, "prod"},  // Π
-    {0x00B0, Tok::Degree, {}},    // °
-    {0x2260, Tok::Ne, {}},        // ≠
-    {0x2264, Tok::Le, {}},        // ≤
-    {0x2265, Tok::Ge, {}},        // ≥
+    {0x00D7, Tok::Star, {}},        // ×
+    {0x00B7, Tok::Star, {}},        // ·
+    {0x22C5, Tok::Star, {}},        // ⋅
+    {0x00F7, Tok::Slash, {}},       // ÷
+    {0x2215, Tok::Slash, {}},       // ∕
+    {0x2212, Tok::Minus, {}},       // −
+    {0x2013, Tok::Minus, {}},       // –
+    {0x03C0, Tok::Name, "pi"},      // π
+    {0x221A, Tok::Name, "sqrt"},    // √
+    {0x221B, Tok::Name, "cbrt"},    // ∛
+    {0x221C, Tok::Name, "\u221C"},  // ∜, a built-in of its own
+    {0x2211, Tok::Name, "sum"},     // ∑
+    {0x03A3, Tok::Name, "sum"},     // Σ
+    {0x220F, Tok::Name, "prod"},    // ∏
+    {0x03A0, Tok::Name, "prod"},    // Π
+    {0x00B0, Tok::Degree, {}},      // °
+    {0x2260, Tok::Ne, {}},          // ≠
+    {0x2264, Tok::Le, {}},          // ≤
+    {0x2265, Tok::Ge, {}},          // ≥
 };
 
 // Tok::Plus or Tok::Minus for a sign, ASCII or an alias (the minus sign, the en dash), else Tok::End.

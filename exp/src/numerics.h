@@ -49,6 +49,13 @@ double bitXor(double a, double b);
 double shiftLeft(double a, double n);
 double shiftRight(double a, double n);
 
+// Powers and roots (powers.cpp). A negative base takes a fractional exponent whose nearest fraction
+// p/q (within the double's precision) has an odd q: its real root, (-8)^(1/3) is -2.
+double power(double base, double exponent);
+double root(double x, double n);  // the real n-th root; of a negative x for an odd whole n only
+double cubeRoot(double x);        // a whole number where the root is one: cbrt(27) is 3
+double fourthRoot(double x);
+
 // Lists (lists.cpp): count values in place, which a function may reorder.
 double sum(double* values, uint32_t count);  // compensated: no digit lost to the order of adding
 double product(double* values, uint32_t count);

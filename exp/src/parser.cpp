@@ -292,7 +292,7 @@ void Parser::power(uint32_t baseStart, uint32_t exponentStart) {
     return;
   }
   if (b_.isConstant(baseStart, base, exponentStart)) {
-    double value = base == 10 ? powerOfTen(exponent) : std::pow(base, exponent);
+    double value = base == 10 ? powerOfTen(exponent) : numerics::power(base, exponent);
     if (std::isfinite(value)) {
       b_.dropLast();
       b_.setConstant(baseStart, value);

@@ -98,7 +98,7 @@ Mod:
   EXP_NEXT();
 Pow:
   left = *--sp;
-  result = std::pow(left, top);
+  result = numerics::power(left, top);
   if (!std::isfinite(result)) return powerFailure(left, top, result);
   top = result;
   EXP_NEXT();

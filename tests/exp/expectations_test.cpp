@@ -67,6 +67,19 @@ TEST(Expectations, QuarterTurnsAreExactAndPolesAreNoNumbers) {
   EXPECT_EQ(evaluate("tan(89.9999°)").runCode, EXP_RAN);  // near a pole is a number
 }
 
+TEST(Expectations, RootsThatAreWholeNumbersComeOutWhole) {
+  expectExactly({
+      {"cbrt(27)", 3},
+      {"∛-27", -3},
+      {"root(125; 3)", 5},
+      {"root(1024; 10)", 2},
+      {"∜16", 2},
+      {"(-8)^(1/3)", -2},
+      {"(-8)^(2/3)", 4},
+      {"(-125)^(1/3)", -5},
+  });
+}
+
 TEST(Expectations, NoNegativeZero) {
   expectExactly({
       {"-0", 0},
@@ -100,7 +113,8 @@ TEST(Expectations, SumsKeepTheirDigits) {
 TEST(Expectations, LoopsInLanesMatchLoopsRoundByRound) {
   for (const char* term :
        {"exp(-(n/100)^2)", "n mod 7 == 3", "sqrt(n)*-1 + ncr(n; 3)/npr(n + 1; 2)", "(n/10)^2.5 - 3^(n/100)",
-        "not (n > 500) + 140+-n%", "atan2(n; 3) * gcd(n; 12)", "exp((n+0.5)*3/7-2 - n)"}) {
+        "(-n)^(1/3) + (-n)^(2/5)", "not (n > 500) + 140+-n%", "atan2(n; 3) * gcd(n; 12)",
+        "exp((n+0.5)*3/7-2 - n)"}) {
     std::string lanes = std::string("sum(n; 1; 1000; ") + term + ")";
     std::string single = std::string("sum(n; 1; 1000; if(1; ") + term + "; 0))";
     Evaluation a = evaluate(lanes);

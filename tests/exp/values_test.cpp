@@ -44,7 +44,7 @@ TEST(Values, Numbers) {
       {"0xFF_FF", 65535},
       {"0b1010_1010", 170},
       {"1\u2009pi", kPi},  // a space before a letter is no grouping
-      {"2e−1", 0.2},  // the minus sign and the en dash are signs of an exponent as '-' is
+      {"2e−1", 0.2},       // the minus sign and the en dash are signs of an exponent as '-' is
       {"1.5E–3", 0.0015},
       {"1_000e−3", 1},
       {"2e−e", std::numbers::e},  // no digit after the sign: 2e minus e
@@ -185,6 +185,31 @@ TEST(Values, Functions) {
       {"shr(1025; 3)", 128},
       {"bitor(2^53; 0)", 9007199254740992.0},
       {"randint(5; 5)", 5},
+  });
+}
+
+TEST(Values, RootsAndRealOddRootsOfNegativeNumbers) {
+  expectValues({
+      {"∛8", 2},
+      {"∛-27", -3},
+      {"2∛8", 4},
+      {"∛8^3", 8},  // like √, the sign takes a power
+      {"∜16", 2},
+      {"∜(81)", 3},
+      {"root(125; 3)", 5},
+      {"root(-8; 3)", -2},
+      {"root(8; -3)", 0.5},
+      {"root(1024; 10)", 2},
+      {"root(2; 2)", std::sqrt(2.0)},
+      {"root(2; 0.5)", 4},
+      {"root(1e300; 3)", 1e100},
+      {"(-8)^(1/3)", -2},
+      {"(-27)^(1/3)", -3},
+      {"(-8)^(2/3)", 4},
+      {"(-32)^0.2", -2},
+      {"(-8)^(-1/3)", -0.5},
+      {"-8^(1/3)", -2},
+      {"sum(i; 1; 3; (-i^3)^(1/3))", -6},  // in lanes as round by round
   });
 }
 
