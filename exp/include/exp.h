@@ -10,13 +10,15 @@
 //                unary - +, and a function of one argument without parentheses (sqrt 2, sin 30°,
 //                sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative; a negative base
 //                takes an exponent p/q with an odd q as a real root: (-8)^(1/3) is -2, (-8)^(2/3) 4);
-//                postfix ! (factorial) !! (double factorial) % ° and superscript exponents (2³², 10⁻³)
+//                postfix ! (factorial) !! (double factorial) % °, gon ᵍ (gradians) and superscript
+//                exponents (2³², 10⁻³)
 //   percent      140+15% is 161, 140-15% is 119, 140+-15% is 119, otherwise 15% is 0.15
 //   functions    sqrt cbrt root(x; n) abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
 //                acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int frac
 //                min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
-//                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad rand() randint;
-//                log(x; base); arguments separated by ';' or ','; angles in radians (30° is pi/6)
+//                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad grad rand() randint;
+//                log(x; base); arguments separated by ';' or ','; angles in radians (30° is pi/6, 100 gon
+//                pi/2; grad(x) is x in gradians)
 //   constants    pi e, and ans: the value of the last successful run in this process (0 before it)
 //   forms        if(condition; then; else) runs only the chosen branch;
 //                sum(i; from; to; term) and prod(i; from; to; term) with whole-number bounds, the index a
@@ -36,7 +38,7 @@
 // once: 0.1+0.2-0.3 is 0, 1.1*1.1 is the double nearest to 1.21. Functions, pi, e, ans, variables,
 // loop indices and what outgrows the fractions are computed in doubles.
 // Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° converts correctly
-// rounded, so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
+// rounded (as are gradians), so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
 // An infinite or undefined result is a run error, never a value, and the result is never a negative zero.
 #pragma once
 

@@ -16,6 +16,11 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr double kDegreeRest = 2.9486522708701687e-19;
 constexpr double kRadian = 57.29577951308232;
 constexpr double kRadianRest = -1.9878495670576283e-15;
+// pi/200 and 200/pi, the same way.
+constexpr double kGradian = 0.015707963267948967;
+constexpr double kGradianRest = -7.754553812077691e-19;
+constexpr double kPerRadian = 63.66197723675813;
+constexpr double kPerRadianRest = 9.492459733141914e-16;
 // Beyond this many quarter turns a double no longer stands for one multiple of pi/2 more than another.
 constexpr double kMaxQuarterTurns = 1073741824.0;
 
@@ -47,6 +52,14 @@ double radians(double degrees) {
 
 double degrees(double radians) {
   return times(radians, kRadian, kRadianRest);
+}
+
+double gradiansToRadians(double gradians) {
+  return times(gradians, kGradian, kGradianRest);
+}
+
+double radiansToGradians(double radians) {
+  return times(radians, kPerRadian, kPerRadianRest);
 }
 
 double sin(double x) {

@@ -14,7 +14,9 @@ using Fn1 = double (*)(double);
 using Fn2 = double (*)(double, double);
 using FnN = double (*)(double* values, uint32_t count);
 
-enum class NameKind : uint8_t { Constant, Ans, Function, If, Sum, Prod, Keyword };
+// Operator: the function behind an operator sign or word (&, xor, ~, the gradian sign), named in its
+// messages by that spelling; never a name that an expression calls.
+enum class NameKind : uint8_t { Constant, Ans, Function, If, Sum, Prod, Keyword, Operator };
 
 inline constexpr uint8_t kVariadic = 255;
 
@@ -75,6 +77,9 @@ constexpr Builtin loop(uint8_t id, std::string_view name, NameKind kind, FnN f) 
 }
 constexpr Builtin form(uint8_t id, std::string_view name, NameKind kind, uint8_t args = 0) {
   return {id, name, kind, args, args};
+}
+constexpr Builtin prefixOperator(uint8_t id, std::string_view name, Fn1 f) {
+  return {id, name, NameKind::Operator, 1, 1, f, nullptr, nullptr, kCostSimple};
 }
 }  // namespace row
 
@@ -175,6 +180,8 @@ inline constexpr Builtin kBuiltins[] = {
     row::binary(67, "randint", numerics::randomInteger),
     row::unary(36, "deg", numerics::degrees),
     row::unary(37, "rad", numerics::radians),
+    row::unary(77, "grad", numerics::radiansToGradians),
+    row::prefixOperator(78, "gon", numerics::gradiansToRadians),  // after its operand: 100 gon, 100ᵍ
     row::form(38, "if", NameKind::If, 3),
     row::loop(39, "sum", NameKind::Sum, numerics::sum),
     row::loop(40, "prod", NameKind::Prod, numerics::product),

@@ -90,6 +90,7 @@ constexpr Alias kAliases[] = {
     {0x220F, Tok::Name, "prod"},    // ∏
     {0x03A0, Tok::Name, "prod"},    // Π
     {0x00B0, Tok::Degree, {}},      // °
+    {0x1D4D, Tok::Gradian, {}},     // ᵍ
     {0x2260, Tok::Ne, {}},          // ≠
     {0x2264, Tok::Le, {}},          // ≤
     {0x2265, Tok::Ge, {}},          // ≥
@@ -109,7 +110,8 @@ struct Keyword {
   Tok kind;
 };
 
-constexpr Keyword kKeywords[] = {{"mod", Tok::Mod}, {"and", Tok::And}, {"or", Tok::Or}, {"not", Tok::Not}};
+constexpr Keyword kKeywords[] = {
+    {"mod", Tok::Mod}, {"and", Tok::And}, {"or", Tok::Or}, {"not", Tok::Not}, {"gon", Tok::Gradian}};
 
 }  // namespace
 

@@ -39,6 +39,7 @@ enum class Tok : uint8_t {
   And,
   Or,
   Not,
+  Gradian,  // gon ᵍ after an angle
 };
 
 struct Token {

@@ -26,6 +26,8 @@ double mod(double a, double b);  // floored, in decimal: the result has the sign
 // sin(pi) is 0 and tan(90°) is a pole.
 double radians(double degrees);  // correctly rounded, so 90° is the double nearest to pi/2
 double degrees(double radians);
+double gradiansToRadians(double gradians);  // correctly rounded, as radians()
+double radiansToGradians(double radians);
 double sin(double x);
 double cos(double x);
 double tan(double x);

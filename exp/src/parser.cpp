@@ -47,8 +47,9 @@ constexpr Binding kBinding[] = {
 constexpr int kSignOperand = 8;
 constexpr int kNotOperand = 3;
 
-// The degree sign converts with this function.
+// The degree and gradian signs convert with these functions.
 constexpr const Builtin& kRadians = *findBuiltin("rad");
+constexpr const Builtin& kGradians = *findBuiltin("gon");
 
 // How many arguments a call takes.
 struct Arity {
@@ -350,7 +351,7 @@ Operand Parser::operand() {
   return postfixes(start);
 }
 
-// postfixes := { '!' | '!!' | '%' | superscript | '°' }
+// postfixes := { '!' | '!!' | '%' | superscript | '°' | 'gon' }
 Operand Parser::postfixes(uint32_t start) {
   Operand result;
   for (;;) {
@@ -360,6 +361,7 @@ Operand Parser::postfixes(uint32_t start) {
       case Tok::Percent: b_.binary(Op::Div, start, b_.push(100, Rational(100))); break;
       case Tok::Superscript: power(start, b_.push(tok_.number, Rational::fromWhole(tok_.number))); break;
       case Tok::Degree: b_.call(kRadians, 1); break;
+      case Tok::Gradian: b_.call(kGradians, 1); break;
       default: return result;
     }
     result.percent = tok_.kind == Tok::Percent;
@@ -406,7 +408,8 @@ void Parser::named() {
         else
           call(*b, kList);
         return;
-      case NameKind::Keyword: break;  // the lexer makes keywords tokens of their own
+      case NameKind::Keyword:
+      case NameKind::Operator: break;  // the lexer makes keywords and operators tokens of their own
     }
   }
   if (variableExists(name.name)) {

@@ -63,6 +63,9 @@ TEST(Expectations, QuarterTurnsAreExactAndPolesAreNoNumbers) {
       {"sec(180°)", -1},
       {"csc(450°)", 1},
       {"sin 30°", 0.5},
+      {"cos(100 gon)", 0},
+      {"sin(-300 gon)", 1},
+      {"grad(pi/2)", 100},
   });
   EXPECT_EQ(evaluate("tan(89.9999°)").runCode, EXP_RAN);  // near a pole is a number
 }
