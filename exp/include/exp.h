@@ -16,6 +16,8 @@
 //   functions    sqrt cbrt root(x; n) abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
 //                acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int frac
 //                min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
+//                normpdf normcdf norminv (x [; mean; sd], the standard normal without them)
+//                binompmf binomcdf (k; n; p) poissonpmf poissoncdf (k; lambda)
 //                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad grad rand() randint;
 //                log(x; base); arguments separated by ';' or ','; angles in radians (30° is pi/6, 100 gon
 //                pi/2; grad(x) is x in gradians)

@@ -78,6 +78,11 @@ constexpr Builtin loop(uint8_t id, std::string_view name, NameKind kind, FnN f) 
 constexpr Builtin form(uint8_t id, std::string_view name, NameKind kind, uint8_t args = 0) {
   return {id, name, kind, args, args};
 }
+// A list of minArgs to maxArgs values, all handed to f at once.
+constexpr Builtin values(uint8_t id, std::string_view name, uint8_t minArgs, uint8_t maxArgs, FnN f,
+                         uint16_t cost = kCostTranscendental) {
+  return {id, name, NameKind::Function, minArgs, maxArgs, nullptr, nullptr, f, cost};
+}
 constexpr Builtin prefixOperator(uint8_t id, std::string_view name, Fn1 f) {
   return {id, name, NameKind::Operator, 1, 1, f, nullptr, nullptr, kCostSimple};
 }
@@ -163,6 +168,13 @@ inline constexpr Builtin kBuiltins[] = {
     row::list(57, "median", 1, numerics::median, kCostTranscendental),
     row::list(58, "var", 2, numerics::variance),
     row::list(59, "stdev", 2, numerics::deviation),
+    row::values(70, "normpdf", 1, 3, numerics::normalDensity),
+    row::values(71, "normcdf", 1, 3, numerics::normalDistribution),
+    row::values(72, "norminv", 1, 3, numerics::normalQuantile),
+    row::values(73, "binompmf", 3, 3, numerics::binomialMass),
+    row::values(74, "binomcdf", 3, 3, numerics::binomialDistribution, kCostIterative),
+    row::values(75, "poissonpmf", 2, 2, numerics::poissonMass),
+    row::values(76, "poissoncdf", 2, 2, numerics::poissonDistribution, kCostIterative),
     row::binary(
         30, "hypot", [](double a, double b) { return std::hypot(a, b); }, kCostTranscendental),
     row::unary(31, "gamma", numerics::gamma, kCostTranscendental),

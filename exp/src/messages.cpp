@@ -58,8 +58,10 @@ constexpr Texts kArgumentCounts = composeAll([](Text& text, const Builtin& b) {
     text << " (condition; then; else)";
   else if (b.maxArgs == kVariadic)
     text << " or more";
-  else if (b.maxArgs != b.minArgs)
+  else if (b.maxArgs == b.minArgs + 1)
     text << " or " << unsigned{b.maxArgs};
+  else if (b.maxArgs != b.minArgs)
+    text << " to " << unsigned{b.maxArgs};
 });
 
 constexpr Texts kDomains = composeAll([](Text& text, const Builtin& b) {

@@ -58,6 +58,16 @@ double root(double x, double n);  // the real n-th root; of a negative x for an 
 double cubeRoot(double x);        // a whole number where the root is one: cbrt(27) is 3
 double fourthRoot(double x);
 
+// Probability distributions (distributions.cpp), of the values a call hands over: (x [; mean [; sd]]),
+// (k; n; p) and (k; lambda).
+double normalDensity(double* values, uint32_t count);
+double normalDistribution(double* values, uint32_t count);
+double normalQuantile(double* values, uint32_t count);
+double binomialMass(double* values, uint32_t count);
+double binomialDistribution(double* values, uint32_t count);
+double poissonMass(double* values, uint32_t count);
+double poissonDistribution(double* values, uint32_t count);
+
 // Lists (lists.cpp): count values in place, which a function may reorder.
 double sum(double* values, uint32_t count);  // compensated: no digit lost to the order of adding
 double product(double* values, uint32_t count);

@@ -83,6 +83,17 @@ TEST(Expectations, RootsThatAreWholeNumbersComeOutWhole) {
   });
 }
 
+TEST(Expectations, DistributionsOfSmallCasesAreExact) {
+  expectExactly({
+      {"binompmf(2; 4; 0.5)", 0.375},
+      {"binomcdf(2; 4; 0.5)", 0.6875},
+      {"binomcdf(3; 3; 0.3)", 1},
+      {"normcdf(0)", 0.5},
+      {"norminv(0.5)", 0},
+      {"poissonpmf(0; 0)", 1},
+  });
+}
+
 TEST(Expectations, NoNegativeZero) {
   expectExactly({
       {"-0", 0},
