@@ -5,17 +5,20 @@
 //                exponent's sign may be an alias: 1.5e−3); digits grouped by '_' or a thin, narrow or
 //                no-break space between two digits: 1_000, 1 000; a name may follow the digits of a
 //                decimal, binary or octal number (2pi, 0b10x)
-//   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); + -;
-//                * / mod and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never before a number);
-//                unary - +, and a function of one argument without parentheses (sqrt 2, sin 30°,
-//                sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative; a negative base
-//                takes an exponent p/q with an odd q as a real root: (-8)^(1/3) is -2, (-8)^(2/3) 4);
-//                postfix ! (factorial) !! (double factorial) % °, gon ᵍ (gradians) and superscript
-//                exponents (2³², 10⁻³)
+//   operators    loosest to tightest: or; and; not; == != < <= > >= (not chained); | ; xor ; & ;
+//                << >> ; + - ; * / mod div // and implicit multiplication (2pi, 3(4+5), 2 sqrt(2), never
+//                before a number); unary - + ~, and a function of one argument without parentheses
+//                (sqrt 2, sin 30°, sin x^2 is sin(x^2), sqrt 16/2 is 2); ^ ** (right-associative; a
+//                negative base takes an exponent p/q with an odd q as a real root: (-8)^(1/3) is -2,
+//                (-8)^(2/3) 4); postfix ! (factorial) !! (double factorial) % °, gon ᵍ (gradians) and
+//                superscript exponents (2³², 10⁻³)
+//   bits         & | xor ~ << >> on whole numbers from -2^53 to 2^53 in two's complement: ~5 is -6,
+//                -8 >> 1 is -4, a result beyond that range and a negative shift count are domain errors
+//   division     div and // are floored, the partner of mod: -7 div 2 is -4 (-7 mod 2 is 1)
 //   percent      140+15% is 161, 140-15% is 119, 140+-15% is 119, otherwise 15% is 0.15
-//   functions    sqrt cbrt root(x; n) abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin acos atan
-//                acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int frac
-//                min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
+//   functions    sqrt cbrt root(x; n) abs sign exp ln log log10 lg log2 lb sin cos tan cot sec csc asin
+//                acos atan acot atan2 sinh cosh tanh asinh acosh atanh erf erfc floor ceil round trunc int
+//                frac min max mean median var stdev (of a sample) hypot gamma lngamma ncr npr gcd lcm
 //                normpdf normcdf norminv (x [; mean; sd], the standard normal without them)
 //                binompmf binomcdf (k; n; p) poissonpmf poissoncdf (k; lambda)
 //                bitand bitor bitxor shl shr (on whole numbers from 0 to 2^53) deg rad grad rand() randint;
@@ -27,21 +30,21 @@
 //                name that is not yet a variable, or a variable when there are four arguments;
 //                otherwise sum(1; 2; 3) and prod(2; 3) of a plain list
 //   variables    "r = 2" at the start assigns r when the run succeeds; later expressions read r
-//   aliases      × · ⋅ for *, ÷ for /, − – for -, π, √ for sqrt, ∛ for cbrt, ∜ (the fourth root), ∑ Σ for
-//                sum, ∏ Π for prod, ≠ ≤ ≥;
-//                a trailing '=' is ignored (2+3= is 5)
-// Decimal readings: users type decimal numbers, so comparisons, floor ceil round trunc int frac, mod and
-// the whole-number arguments (factorials, ncr, gcd, bit functions, randint, loop bounds) read a value
-// below 10^15 in magnitude as rounded to 15 significant digits, and larger ones as they are:
+//   aliases      × · ⋅ for *, ÷ for /, − – for -, ⊕ ⊻ for xor, π, √ for sqrt, ∛ for cbrt, ∜ (the fourth
+//                root), ∑ Σ for sum, ∏ Π for prod, ≠ ≤ ≥; a trailing '=' is ignored (2+3= is 5)
+// Decimal readings: users type decimal numbers, so comparisons, floor ceil round trunc int frac, mod div and
+// the whole-number arguments (factorials, ncr, gcd, bits, distributions' counts, randint, loop bounds) read
+// a value below 10^15 in magnitude as rounded to 15 significant digits, and larger ones as they are:
 // floor(0.29*100) is 29, 0.3 mod 0.1 is 0, 0.1+0.2 == 0.3 is true. A number times a power of ten, both
 // written as numbers, is read as scientific notation: 6.022×10²³ is the double nearest to 6.022e23.
 // Exact constants: the parts made of numbers alone, with + - * / % and whole powers, are worked out
 // while compiling as exact fractions of the decimals typed (up to 126 bits over 126 bits) and rounded
 // once: 0.1+0.2-0.3 is 0, 1.1*1.1 is the double nearest to 1.21. Functions, pi, e, ans, variables,
 // loop indices and what outgrows the fractions are computed in doubles.
-// Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° converts correctly
-// rounded (as are gradians), so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to rounding.
-// An infinite or undefined result is a run error, never a value, and the result is never a negative zero.
+// Angles: the double nearest to a multiple of pi/2 stands for that multiple, and x° and x gon convert
+// correctly rounded, so sin(pi) is 0 and tan(90°) is a domain error. Sums add without losing digits to
+// rounding. An infinite or undefined result is a run error, never a value, and the result is never a
+// negative zero.
 #pragma once
 
 #include <cstdint>

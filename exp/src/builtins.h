@@ -38,6 +38,7 @@ struct Builtin {
   FnN many = nullptr;           // a function of the whole list; for sum and prod, their form without an index
   uint16_t cost = kCostSimple;  // per argument for functions of a list
   double constant = 0;
+  std::string_view domain = {};  // what the domain error says the operands must be, if not the usual
 
   // A function of one argument may also be written without parentheses: "sqrt 2".
   constexpr bool takesBareOperand() const {
@@ -83,8 +84,11 @@ constexpr Builtin values(uint8_t id, std::string_view name, uint8_t minArgs, uin
                          uint16_t cost = kCostTranscendental) {
   return {id, name, NameKind::Function, minArgs, maxArgs, nullptr, nullptr, f, cost};
 }
-constexpr Builtin prefixOperator(uint8_t id, std::string_view name, Fn1 f) {
-  return {id, name, NameKind::Operator, 1, 1, f, nullptr, nullptr, kCostSimple};
+constexpr Builtin prefixOperator(uint8_t id, std::string_view name, Fn1 f, std::string_view domain = {}) {
+  return {id, name, NameKind::Operator, 1, 1, f, nullptr, nullptr, kCostSimple, 0, domain};
+}
+constexpr Builtin infixOperator(uint8_t id, std::string_view name, Fn2 f, std::string_view domain) {
+  return {id, name, NameKind::Operator, 2, 2, nullptr, f, nullptr, kCostSimple, 0, domain};
 }
 }  // namespace row
 
@@ -92,6 +96,8 @@ constexpr Builtin prefixOperator(uint8_t id, std::string_view name, Fn1 f) {
 inline constexpr Fn1 kLog10 = [](double x) { return x > 0 ? std::log10(x) : numerics::kNaN; };
 inline constexpr Fn1 kLog2 = [](double x) { return x > 0 ? std::log2(x) : numerics::kNaN; };
 inline constexpr Fn1 kTrunc = [](double x) { return std::trunc(numerics::decimal(x)); };
+inline constexpr std::string_view kBitOperands = "whole numbers from -2^53 to 2^53";
+inline constexpr std::string_view kShiftOperands = "a whole number, a count from 0 and a result within 2^53";
 
 inline constexpr Builtin kBuiltins[] = {
     row::constant(0, "pi", std::numbers::pi),
@@ -201,6 +207,13 @@ inline constexpr Builtin kBuiltins[] = {
     row::form(42, "and", NameKind::Keyword),
     row::form(43, "or", NameKind::Keyword),
     row::form(44, "not", NameKind::Keyword),
+    row::form(85, "div", NameKind::Keyword),
+    row::infixOperator(79, "xor", numerics::signedXor, kBitOperands),
+    row::infixOperator(80, "&", numerics::signedAnd, kBitOperands),
+    row::infixOperator(81, "|", numerics::signedOr, kBitOperands),
+    row::infixOperator(82, "<<", numerics::signedShiftLeft, kShiftOperands),
+    row::infixOperator(83, ">>", numerics::signedShiftRight, kShiftOperands),
+    row::prefixOperator(84, "~", numerics::complement, kBitOperands),
 };
 
 // One past the largest id: the size of tables indexed by id.

@@ -115,37 +115,78 @@ double lcm(double a, double b) {
 
 namespace {
 
-// Applies op to the bits of two whole numbers from 0 to 2^53.
-template <typename Op>
-double bits(double a, double b, Op op) {
-  a = count(a);
-  b = count(b);
-  if (std::isnan(a) || std::isnan(b)) return kNaN;
-  uint64_t r = op(static_cast<uint64_t>(a), static_cast<uint64_t>(b));
-  return r <= static_cast<uint64_t>(kMaxExactInteger) ? static_cast<double>(r) : kNaN;
+// A whole number from -2^53 to 2^53 (two's complement bits beyond), else NaN.
+double signedCount(double x) {
+  double n = whole(x);
+  return std::fabs(n) <= kMaxExactInteger ? n : kNaN;
 }
+
+// Applies op to the bits of two whole numbers from -2^53 to 2^53, or from 0 when negatives are refused;
+// a result beyond that range is NaN.
+template <typename Op>
+double bits(double a, double b, bool negatives, Op op) {
+  a = negatives ? signedCount(a) : count(a);
+  b = negatives ? signedCount(b) : count(b);
+  if (std::isnan(a) || std::isnan(b)) return kNaN;
+  int64_t r = op(static_cast<int64_t>(a), static_cast<int64_t>(b));
+  constexpr int64_t kLimit = int64_t{1} << 53;
+  return r >= -kLimit && r <= kLimit ? static_cast<double>(r) : kNaN;
+}
+
+constexpr auto kAnd = [](int64_t x, int64_t y) { return x & y; };
+constexpr auto kOr = [](int64_t x, int64_t y) { return x | y; };
+constexpr auto kXor = [](int64_t x, int64_t y) { return x ^ y; };
+// x times 2^by; a product beyond 2^53 in magnitude comes back as a value that bits() refuses. A negative
+// count is refused.
+constexpr auto kShiftLeft = [](int64_t x, int64_t by) -> int64_t {
+  constexpr int64_t kLimit = int64_t{1} << 53;
+  if (by < 0) return INT64_MAX;
+  if (x == 0) return 0;
+  if (by > 53) return INT64_MAX;
+  int64_t bound = kLimit >> by;
+  return x >= -bound && x <= bound ? x * (int64_t{1} << by) : INT64_MAX;
+};
+// Rounds towards minus infinity, as the two's complement shift does: -7 >> 1 is -4.
+constexpr auto kShiftRight = [](int64_t x, int64_t by) -> int64_t {
+  if (by < 0) return INT64_MAX;
+  return by >= 54 ? (x < 0 ? -1 : 0) : x >> by;
+};
 
 }  // namespace
 
 double bitAnd(double a, double b) {
-  return bits(a, b, [](uint64_t x, uint64_t y) { return x & y; });
+  return bits(a, b, false, kAnd);
 }
 double bitOr(double a, double b) {
-  return bits(a, b, [](uint64_t x, uint64_t y) { return x | y; });
+  return bits(a, b, false, kOr);
 }
 double bitXor(double a, double b) {
-  return bits(a, b, [](uint64_t x, uint64_t y) { return x ^ y; });
+  return bits(a, b, false, kXor);
 }
-// A result beyond 2^53 comes back as a value that bits() refuses.
 double shiftLeft(double a, double n) {
-  return bits(a, n, [](uint64_t x, uint64_t by) {
-    constexpr uint64_t kLimit = uint64_t{1} << 53;
-    if (x == 0) return uint64_t{0};
-    return by <= 53 && x <= (kLimit >> by) ? x << by : UINT64_MAX;
-  });
+  return bits(a, n, false, kShiftLeft);
 }
 double shiftRight(double a, double n) {
-  return bits(a, n, [](uint64_t x, uint64_t by) { return by >= 54 ? 0 : x >> by; });
+  return bits(a, n, false, kShiftRight);
+}
+
+double signedAnd(double a, double b) {
+  return bits(a, b, true, kAnd);
+}
+double signedOr(double a, double b) {
+  return bits(a, b, true, kOr);
+}
+double signedXor(double a, double b) {
+  return bits(a, b, true, kXor);
+}
+double signedShiftLeft(double a, double n) {
+  return bits(a, n, true, kShiftLeft);
+}
+double signedShiftRight(double a, double n) {
+  return bits(a, n, true, kShiftRight);
+}
+double complement(double a) {
+  return bits(a, 0, true, [](int64_t x, int64_t) { return ~x; });
 }
 
 }  // namespace expeval::numerics

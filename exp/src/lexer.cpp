@@ -91,6 +91,8 @@ constexpr Alias kAliases[] = {
     {0x03A0, Tok::Name, "prod"},    // Π
     {0x00B0, Tok::Degree, {}},      // °
     {0x1D4D, Tok::Gradian, {}},     // ᵍ
+    {0x2295, Tok::BitXor, {}},      // ⊕
+    {0x22BB, Tok::BitXor, {}},      // ⊻
     {0x2260, Tok::Ne, {}},          // ≠
     {0x2264, Tok::Le, {}},          // ≤
     {0x2265, Tok::Ge, {}},          // ≥
@@ -110,8 +112,9 @@ struct Keyword {
   Tok kind;
 };
 
-constexpr Keyword kKeywords[] = {
-    {"mod", Tok::Mod}, {"and", Tok::And}, {"or", Tok::Or}, {"not", Tok::Not}, {"gon", Tok::Gradian}};
+constexpr Keyword kKeywords[] = {{"mod", Tok::Mod},    {"div", Tok::IntDiv}, {"and", Tok::And},
+                                 {"or", Tok::Or},      {"not", Tok::Not},    {"xor", Tok::BitXor},
+                                 {"gon", Tok::Gradian}};
 
 }  // namespace
 
@@ -206,7 +209,10 @@ Token Lexer::scan() {
     case '+': return symbol(Tok::Plus, start, 1);
     case '-': return symbol(Tok::Minus, start, 1);
     case '*': return after == '*' ? symbol(Tok::Caret, start, 2) : symbol(Tok::Star, start, 1);
-    case '/': return symbol(Tok::Slash, start, 1);
+    case '/': return after == '/' ? symbol(Tok::IntDiv, start, 2) : symbol(Tok::Slash, start, 1);
+    case '&': return symbol(Tok::BitAnd, start, 1);
+    case '|': return symbol(Tok::BitOr, start, 1);
+    case '~': return symbol(Tok::Complement, start, 1);
     case '^': return symbol(Tok::Caret, start, 1);
     case '!':
       if (after == '=') return symbol(Tok::Ne, start, 2);
@@ -217,8 +223,12 @@ Token Lexer::scan() {
     case ';':
     case ',': return symbol(Tok::Separator, start, 1);
     case '=': return after == '=' ? symbol(Tok::Eq, start, 2) : symbol(Tok::Assign, start, 1);
-    case '<': return after == '=' ? symbol(Tok::Le, start, 2) : symbol(Tok::Lt, start, 1);
-    case '>': return after == '=' ? symbol(Tok::Ge, start, 2) : symbol(Tok::Gt, start, 1);
+    case '<':
+      if (after == '<') return symbol(Tok::ShiftLeft, start, 2);
+      return after == '=' ? symbol(Tok::Le, start, 2) : symbol(Tok::Lt, start, 1);
+    case '>':
+      if (after == '>') return symbol(Tok::ShiftRight, start, 2);
+      return after == '=' ? symbol(Tok::Ge, start, 2) : symbol(Tok::Gt, start, 1);
     default: break;
   }
   if (superscriptDigit(c) >= 0 || c == kSuperscriptMinus || c == kSuperscriptPlus) return superscript(start);

@@ -36,10 +36,17 @@ enum class Tok : uint8_t {
   Gt,
   Ge,
   Mod,
+  IntDiv,  // div and //
   And,
   Or,
   Not,
-  Gradian,  // gon ᵍ after an angle
+  BitAnd,      // &
+  BitOr,       // |
+  BitXor,      // xor ⊕ ⊻
+  Complement,  // ~
+  ShiftLeft,   // <<
+  ShiftRight,  // >>
+  Gradian,     // gon ᵍ after an angle
 };
 
 struct Token {

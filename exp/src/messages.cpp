@@ -65,7 +65,10 @@ constexpr Texts kArgumentCounts = composeAll([](Text& text, const Builtin& b) {
 });
 
 constexpr Texts kDomains = composeAll([](Text& text, const Builtin& b) {
-  text << "domain error: " << b.name << " is undefined for this argument";
+  if (b.domain.empty())
+    text << "domain error: " << b.name << " is undefined for this argument";
+  else
+    text << "domain error: " << b.name << " takes " << b.domain;
 });
 
 constexpr const char* kCompileTexts[] = {

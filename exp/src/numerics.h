@@ -50,6 +50,14 @@ double bitOr(double a, double b);
 double bitXor(double a, double b);
 double shiftLeft(double a, double n);
 double shiftRight(double a, double n);
+// The bitwise operators: whole numbers from -2^53 to 2^53 in two's complement (~5 is -6, -8 >> 1 is -4);
+// a result outside that range, and a negative shift count, are undefined.
+double signedAnd(double a, double b);
+double signedOr(double a, double b);
+double signedXor(double a, double b);
+double signedShiftLeft(double a, double n);
+double signedShiftRight(double a, double n);
+double complement(double a);
 
 // Powers and roots (powers.cpp). A negative base takes a fractional exponent whose nearest fraction
 // p/q (within the double's precision) has an odd q: its real root, (-8)^(1/3) is -2.

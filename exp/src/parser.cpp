@@ -22,7 +22,30 @@ namespace {
 // expression is refused instead of risking the stack.
 constexpr int kMaxDepth = 128;
 
-enum class Binary : uint8_t { None, Or, And, Eq, Ne, Lt, Le, Gt, Ge, Add, Sub, Mul, Div, Mod, Implicit, Pow };
+enum class Binary : uint8_t {
+  None,
+  Or,
+  And,
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  BitOr,
+  BitXor,
+  BitAnd,
+  ShiftLeft,
+  ShiftRight,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  IntDiv,
+  Implicit,
+  Pow
+};
 
 struct Binding {
   uint8_t left;
@@ -32,24 +55,38 @@ struct Binding {
 // How tightly each binary operator holds its operands. An operator continues an expression whose limit is
 // below its left strength, and its right operand is parsed with its right strength as the limit: equal
 // strengths associate to the left, a weaker right strength to the right.
+// The bitwise operators stand between the comparisons and the sums, as in the C family but above the
+// comparisons, so that x & 1 == 1 asks about the bit: | below xor below &, the shifts tightest.
 constexpr Binding kBinding[] = {
-    {0, 0},                                           // none
-    {1, 1},                                           // or
-    {2, 2},                                           // and
-    {4, 4},  {4, 4}, {4, 4}, {4, 4}, {4, 4}, {4, 4},  // == != < <= > >=
-    {6, 6},  {6, 6},                                  // + -
-    {7, 7},  {7, 7}, {7, 7}, {7, 7},                  // * / mod, implicit multiplication
-    {10, 9},                                          // ^ **
+    {0, 0},                                                    // none
+    {1, 1},                                                    // or
+    {2, 2},                                                    // and
+    {4, 4},   {4, 4},   {4, 4},   {4, 4},   {4, 4},   {4, 4},  // == != < <= > >=
+    {5, 5},                                                    // |
+    {6, 6},                                                    // xor
+    {7, 7},                                                    // &
+    {8, 8},   {8, 8},                                          // << >>
+    {9, 9},   {9, 9},                                          // + -
+    {10, 10}, {10, 10}, {10, 10}, {10, 10}, {10, 10},          // * / mod div, implicit multiplication
+    {13, 12},                                                  // ^ **
 };
-// The limits for the operand of a prefix operator: - + and a function without parentheses (sqrt 2, √2)
-// take powers (-2^2 is -4, 2^-1 is 0.5, sin x^2 is sin(x^2)) but not products; not takes comparisons but
-// not and/or.
-constexpr int kSignOperand = 8;
+static_assert(std::size(kBinding) == static_cast<std::size_t>(Binary::Pow) + 1);
+// The limits for the operand of a prefix operator: - + ~ and a function without parentheses (sqrt 2, √2)
+// take powers (-2^2 is -4, 2^-1 is 0.5, sin x^2 is sin(x^2), ~2^3 is ~8) but not products; not takes
+// comparisons but not and/or.
+constexpr int kSignOperand = 11;
 constexpr int kNotOperand = 3;
 
-// The degree and gradian signs convert with these functions.
+// The degree and gradian signs convert with these functions; the operators' rows name their errors.
 constexpr const Builtin& kRadians = *findBuiltin("rad");
 constexpr const Builtin& kGradians = *findBuiltin("gon");
+constexpr const Builtin& kFloor = *findBuiltin("floor");
+constexpr const Builtin& kComplement = *findBuiltin("~");
+constexpr const Builtin& kBitAnd = *findBuiltin("&");
+constexpr const Builtin& kBitOr = *findBuiltin("|");
+constexpr const Builtin& kBitXor = *findBuiltin("xor");
+constexpr const Builtin& kShiftLeft = *findBuiltin("<<");
+constexpr const Builtin& kShiftRight = *findBuiltin(">>");
 
 // How many arguments a call takes.
 struct Arity {
@@ -212,11 +249,12 @@ Operand Parser::expr(int limit) {
   return left;
 }
 
-// prefixed := ('-' | '+') expr(kSignOperand) | 'not' expr(kNotOperand) | operand
+// prefixed := ('-' | '+' | '~') expr(kSignOperand) | 'not' expr(kNotOperand) | operand
 // A signed percentage stays a share: 140+-15% is 119.
 Operand Parser::prefixed() {
   Tok kind = tok_.kind;
-  if (kind != Tok::Minus && kind != Tok::Plus && kind != Tok::Not) return operand();
+  if (kind != Tok::Minus && kind != Tok::Plus && kind != Tok::Not && kind != Tok::Complement)
+    return operand();
   advance();
   uint32_t start = b_.here();
   Operand operand = expr(kind == Tok::Not ? kNotOperand : kSignOperand);
@@ -224,6 +262,9 @@ Operand Parser::prefixed() {
     b_.negate(start);
   } else if (kind == Tok::Not) {
     b_.emit(Op::Not);
+    return {};
+  } else if (kind == Tok::Complement) {
+    b_.call(kComplement, 1);
     return {};
   }
   return operand;
@@ -246,11 +287,18 @@ Binary Parser::binary() {
     case Tok::Star: return Binary::Mul;
     case Tok::Slash: return Binary::Div;
     case Tok::Mod: return Binary::Mod;
+    case Tok::IntDiv: return Binary::IntDiv;
+    case Tok::BitOr: return Binary::BitOr;
+    case Tok::BitXor: return Binary::BitXor;
+    case Tok::BitAnd: return Binary::BitAnd;
+    case Tok::ShiftLeft: return Binary::ShiftLeft;
+    case Tok::ShiftRight: return Binary::ShiftRight;
     case Tok::Caret: return Binary::Pow;
     case Tok::Name:
     case Tok::LParen: return Binary::Implicit;
     case Tok::Number:
-    case Tok::Not: failHere(EXP_C_MISSING_OPERATOR);
+    case Tok::Not:
+    case Tok::Complement: failHere(EXP_C_MISSING_OPERATOR);
     default: return Binary::None;
   }
 }
@@ -278,6 +326,15 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t r
       break;
     case Binary::Div: b_.binary(Op::Div, leftStart, rightStart); break;
     case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
+    case Binary::IntDiv:  // floored, the partner of mod: -7 div 2 is -4, as -7 mod 2 is 1
+      b_.emit(Op::Div);
+      b_.call(kFloor, 1);
+      break;
+    case Binary::BitOr: b_.call(kBitOr, 2); break;
+    case Binary::BitXor: b_.call(kBitXor, 2); break;
+    case Binary::BitAnd: b_.call(kBitAnd, 2); break;
+    case Binary::ShiftLeft: b_.call(kShiftLeft, 2); break;
+    case Binary::ShiftRight: b_.call(kShiftRight, 2); break;
     case Binary::Pow: power(leftStart, rightStart); break;
     case Binary::None: break;
   }

@@ -45,7 +45,7 @@ const Builtin* suggestBuiltin(std::string_view unknown) {
   std::size_t bestShared = 0;
   for (const Builtin& b : kBuiltins) {
     std::string_view name = b.name;
-    if (name.empty() || name[0] < 'a' || name[0] > 'z') continue;  // a sign such as ∜
+    if (name.empty() || name[0] < 'a' || name[0] > 'z') continue;  // an operator sign, or the ∜ sign
     std::size_t distance = typingDistance(unknown, name);
     // Short names allow one slip, longer ones two; a one-letter name is only suggested for its other
     // case, and nothing for a text sharing no letter.

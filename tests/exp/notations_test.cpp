@@ -98,4 +98,128 @@ TEST(Notations, DistributionErrors) {
   EXPECT_EQ(evaluate("-1/binompmf(1; 10; 0)").runCode, EXP_R_DIVISION_BY_ZERO);
 }
 
+TEST(Notations, BitwiseOperatorsWorkInTwosComplement) {
+  expectValues({
+      {"12 & 10", 8},
+      {"12 | 10", 14},
+      {"12 xor 10", 6},
+      {"12 ⊕ 10", 6},
+      {"12 ⊻ 10", 6},
+      {"1 << 10", 1024},
+      {"1025 >> 3", 128},
+      {"~5", -6},
+      {"~0", -1},
+      {"~-1", 0},
+      {"~ -812", 811},
+      {"~~~~1", 1},
+      {"-5 & 3", 3},
+      {"-5 | 3", -5},
+      {"-1 >> 1", -1},
+      {"-7 >> 1", -4},  // rounds down, as the two's complement shift does
+      {"-18 << 2", -72},
+      {"8 >> 100", 0},
+      {"-8 >> 100", -1},
+      {"1 << 53", 9007199254740992.0},
+      {"0 << 1000", 0},
+      {"0xFF & 0b1111 & 0o7", 7},
+      {"~0xFF & 0x1234", 0x1200},
+      {"0.1*30 & 7", 3},  // whole in decimal, as for the bit functions
+  });
+}
+
+TEST(Notations, BitwiseOperatorsBindBelowArithmeticAndAboveComparisons) {
+  expectValues({
+      {"1 + 2 << 3", 24},
+      {"1 << 2 + 3", 32},
+      {"2 * 3 << 1", 12},
+      {"2^3 << 1", 16},
+      {"1 << 3!", 64},
+      {"10 >> 1 >> 1", 2},
+      {"1 << 2 << 3", 32},
+      {"6 & 3 << 1", 6},  // shifts bind tighter than &
+      {"5 & 3 | 8", 9},
+      {"1 | 6 & 3", 3},  // & tighter than xor tighter than |
+      {"1 xor 3 & 1", 0},
+      {"1 | 2 xor 3", 1},
+      {"0b0101 | 0b1001 xor 0b0101 & 0b0111", 13},
+      {"0b0101 & 0b0111 xor 0b1001 | 0b0101", 13},
+      {"6 & 3 == 2", 1},  // the comparison takes the result
+      {"1 | 2 == 3", 1},
+      {"5 & 1 != 0 and 1", 1},
+      {"not 1 | 2", 0},
+      {"~2^3", -9},  // ~ binds like a sign
+      {"(~2)^3", -27},
+      {"-~-1", 0},
+      {"~-~1", -3},
+  });
+}
+
+TEST(Notations, IntegerDivisionIsFlooredLikeMod) {
+  expectValues({
+      {"7 div 2", 3},
+      {"-7 div 2", -4},  // -7 mod 2 is 1: -4 * 2 + 1 is -7
+      {"7 div -2", -4},
+      {"-7 div -2", 3},
+      {"7 // 2", 3},
+      {"5//2", 2},
+      {"7.5 div 2", 3},
+      {"0.3 div 0.1", 3},
+      {"7 div 2 * 2", 6},
+      {"2 * 7 div 2", 7},
+      {"7 div 2 + 1", 4},
+      {"7 mod 2 + 7 div 2 * 2", 7},
+  });
+}
+
+struct CompileCase {
+  const char* text;
+  uint32_t code;
+  int32_t position;
+};
+
+TEST(Notations, CompileErrors) {
+  std::vector<CompileCase> cases = {
+      {"1 &", EXP_C_MISSING_OPERAND, 3},          {"& 1", EXP_C_MISSING_OPERAND, 0},
+      {"1 | | 2", EXP_C_MISSING_OPERAND, 4},      {"1 && 2", EXP_C_MISSING_OPERAND, 3},
+      {"1 <<< 2", EXP_C_MISSING_OPERAND, 4},      {"1 << ", EXP_C_MISSING_OPERAND, 5},
+      {"1 >>= 2", EXP_C_MISPLACED_ASSIGNMENT, 4}, {"~", EXP_C_MISSING_OPERAND, 1},
+      {"(1)~2", EXP_C_MISSING_OPERATOR, 3},       {"2 ~3", EXP_C_MISSING_OPERATOR, 2},
+      {"5 div", EXP_C_MISSING_OPERAND, 5},        {"div 5", EXP_C_MISSING_OPERAND, 0},
+      {"5 / / 2", EXP_C_MISSING_OPERAND, 4},      {"5 ///2", EXP_C_MISSING_OPERAND, 4},
+      {"xor = 1", EXP_C_MISSING_OPERAND, 0},      {"∛", EXP_C_MISSING_OPERAND, 1},
+      {"root 8", EXP_C_MISSING_OPEN, 5},          {"normpdf()", EXP_C_MISSING_ARGUMENT, 8},
+      {"grad = 1", EXP_C_NOT_ASSIGNABLE, 0},      {"root = 1", EXP_C_NOT_ASSIGNABLE, 0},
+  };
+  for (const CompileCase& c : cases) {
+    Evaluation e = evaluate(c.text);
+    EXPECT_EQ(e.compileCode, c.code) << c.text << ": " << ExpCompileErrorString(e.compileCode);
+    EXPECT_EQ(e.position, c.position) << c.text;
+  }
+}
+
+// The texts say what an operator takes, in its own spelling.
+TEST(Notations, OperatorErrors) {
+  const std::string bits = "whole numbers from -2^53 to 2^53";
+  const std::string shift = "a whole number, a count from 0 and a result within 2^53";
+  struct RunCase {
+    const char* text;
+    const char* op;
+  };
+  std::vector<RunCase> runs = {
+      {"1.5 & 1", "&"},  {"1 | 0.5", "|"},  {"2^53 | (2^53 - 1)", "|"}, {"1e300 xor 1", "xor"},
+      {"~0.5", "~"},     {"~2^53", "~"},    {"1 << 54", "<<"},          {"3 << 52", "<<"},
+      {"8 << -1", "<<"}, {"8 >> -1", ">>"}, {"0.5 >> 1", ">>"},
+  };
+  for (const RunCase& c : runs) {
+    Evaluation e = evaluate(c.text);
+    ASSERT_EQ(e.compileCode, EXP_COMPILED) << c.text;
+    std::string op = c.op;
+    std::string expected = "domain error: " + op + " takes " + (op == "<<" || op == ">>" ? shift : bits);
+    EXPECT_EQ(ExpRunErrorString(e.runCode), expected) << c.text;
+  }
+  EXPECT_EQ(evaluate("5 div 0").runCode, EXP_R_DIVISION_BY_ZERO);
+  EXPECT_EQ(evaluate("5 // (1 - 1)").runCode, EXP_R_DIVISION_BY_ZERO);
+  EXPECT_EQ(evaluate("1e300 div 1e-10").runCode, EXP_R_OVERFLOW);
+}
+
 }  // namespace
