@@ -115,78 +115,68 @@ double lcm(double a, double b) {
 
 namespace {
 
+constexpr int64_t kBitLimit = int64_t{1} << 53;
+
 // A whole number from -2^53 to 2^53 (two's complement bits beyond), else NaN.
 double signedCount(double x) {
   double n = whole(x);
   return std::fabs(n) <= kMaxExactInteger ? n : kNaN;
 }
 
-// Applies op to the bits of two whole numbers from -2^53 to 2^53, or from 0 when negatives are refused;
-// a result beyond that range is NaN.
-template <typename Op>
-double bits(double a, double b, bool negatives, Op op) {
-  a = negatives ? signedCount(a) : count(a);
-  b = negatives ? signedCount(b) : count(b);
-  if (std::isnan(a) || std::isnan(b)) return kNaN;
-  int64_t r = op(static_cast<int64_t>(a), static_cast<int64_t>(b));
-  constexpr int64_t kLimit = int64_t{1} << 53;
-  return r >= -kLimit && r <= kLimit ? static_cast<double>(r) : kNaN;
+// The whole number x stands for as bits: from 0, or from -2^53 when negatives are taken, to 2^53; else
+// NaN.
+double operand(double x, bool negatives) {
+  return negatives ? signedCount(x) : count(x);
 }
 
-constexpr auto kAnd = [](int64_t x, int64_t y) { return x & y; };
-constexpr auto kOr = [](int64_t x, int64_t y) { return x | y; };
-constexpr auto kXor = [](int64_t x, int64_t y) { return x ^ y; };
-// x times 2^by; a product beyond 2^53 in magnitude comes back as a value that bits() refuses. A negative
-// count is refused.
-constexpr auto kShiftLeft = [](int64_t x, int64_t by) -> int64_t {
-  constexpr int64_t kLimit = int64_t{1} << 53;
-  if (by < 0) return INT64_MAX;
-  if (x == 0) return 0;
-  if (by > 53) return INT64_MAX;
-  int64_t bound = kLimit >> by;
-  return x >= -bound && x <= bound ? x * (int64_t{1} << by) : INT64_MAX;
-};
-// Rounds towards minus infinity, as the two's complement shift does: -7 >> 1 is -4.
-constexpr auto kShiftRight = [](int64_t x, int64_t by) -> int64_t {
-  if (by < 0) return INT64_MAX;
-  return by >= 54 ? (x < 0 ? -1 : 0) : x >> by;
-};
+// The operation on two's complement bits; INT64_MAX, beyond every range, where it is undefined.
+int64_t apply(Bits op, int64_t x, int64_t y) {
+  switch (op) {
+    case Bits::And: return x & y;
+    case Bits::Or: return x | y;
+    case Bits::Xor: return x ^ y;
+    case Bits::ShiftLeft: {  // x times 2^y, while that stays within 2^53
+      if (y < 0) return INT64_MAX;
+      if (x == 0) return 0;
+      if (y > 53) return INT64_MAX;
+      int64_t bound = kBitLimit >> y;
+      return x >= -bound && x <= bound ? x * (int64_t{1} << y) : INT64_MAX;
+    }
+    case Bits::ShiftRight:  // rounds towards minus infinity, as the two's complement shift does
+      if (y < 0) return INT64_MAX;
+      return y >= 54 ? (x < 0 ? -1 : 0) : x >> y;
+  }
+  return INT64_MAX;
+}
+
+double inRange(int64_t r) {
+  return r >= -kBitLimit && r <= kBitLimit ? static_cast<double>(r) : kNaN;
+}
 
 }  // namespace
 
-double bitAnd(double a, double b) {
-  return bits(a, b, false, kAnd);
-}
-double bitOr(double a, double b) {
-  return bits(a, b, false, kOr);
-}
-double bitXor(double a, double b) {
-  return bits(a, b, false, kXor);
-}
-double shiftLeft(double a, double n) {
-  return bits(a, n, false, kShiftLeft);
-}
-double shiftRight(double a, double n) {
-  return bits(a, n, false, kShiftRight);
+template <Bits op, bool negatives>
+double bits(double a, double b) {
+  a = operand(a, negatives);
+  b = operand(b, negatives);
+  if (std::isnan(a) || std::isnan(b)) return kNaN;
+  return inRange(apply(op, static_cast<int64_t>(a), static_cast<int64_t>(b)));
 }
 
-double signedAnd(double a, double b) {
-  return bits(a, b, true, kAnd);
-}
-double signedOr(double a, double b) {
-  return bits(a, b, true, kOr);
-}
-double signedXor(double a, double b) {
-  return bits(a, b, true, kXor);
-}
-double signedShiftLeft(double a, double n) {
-  return bits(a, n, true, kShiftLeft);
-}
-double signedShiftRight(double a, double n) {
-  return bits(a, n, true, kShiftRight);
-}
+template double bits<Bits::And, false>(double, double);
+template double bits<Bits::Or, false>(double, double);
+template double bits<Bits::Xor, false>(double, double);
+template double bits<Bits::ShiftLeft, false>(double, double);
+template double bits<Bits::ShiftRight, false>(double, double);
+template double bits<Bits::And, true>(double, double);
+template double bits<Bits::Or, true>(double, double);
+template double bits<Bits::Xor, true>(double, double);
+template double bits<Bits::ShiftLeft, true>(double, double);
+template double bits<Bits::ShiftRight, true>(double, double);
+
 double complement(double a) {
-  return bits(a, 0, true, [](int64_t x, int64_t) { return ~x; });
+  a = signedCount(a);
+  return std::isnan(a) ? kNaN : inRange(~static_cast<int64_t>(a));
 }
 
 }  // namespace expeval::numerics

@@ -44,19 +44,12 @@ double ncr(double n, double k);
 double npr(double n, double k);
 double gcd(double a, double b);
 double lcm(double a, double b);
-// Bitwise functions on whole numbers from 0 to 2^53.
-double bitAnd(double a, double b);
-double bitOr(double a, double b);
-double bitXor(double a, double b);
-double shiftLeft(double a, double n);
-double shiftRight(double a, double n);
-// The bitwise operators: whole numbers from -2^53 to 2^53 in two's complement (~5 is -6, -8 >> 1 is -4);
-// a result outside that range, and a negative shift count, are undefined.
-double signedAnd(double a, double b);
-double signedOr(double a, double b);
-double signedXor(double a, double b);
-double signedShiftLeft(double a, double n);
-double signedShiftRight(double a, double n);
+// Bitwise work on whole numbers: from 0 to 2^53 for the bit functions (bitand, shl, ...), from -2^53 to
+// 2^53 in two's complement for the operators (~5 is -6, -8 >> 1 is -4); a result outside the range, and
+// a negative shift count, are undefined.
+enum class Bits { And, Or, Xor, ShiftLeft, ShiftRight };
+template <Bits op, bool negatives>
+double bits(double a, double b);
 double complement(double a);
 
 // Powers and roots (powers.cpp). A negative base takes a fractional exponent whose nearest fraction

@@ -327,7 +327,7 @@ void Parser::emitBinary(Binary op, Operand right, uint32_t leftStart, uint32_t r
     case Binary::Div: b_.binary(Op::Div, leftStart, rightStart); break;
     case Binary::Mod: b_.emit(Op::Mod, kCostIterative); break;
     case Binary::IntDiv:  // floored, the partner of mod: -7 div 2 is -4, as -7 mod 2 is 1
-      b_.emit(Op::Div);
+      b_.binary(Op::Div, leftStart, rightStart);
       b_.call(kFloor, 1);
       break;
     case Binary::BitOr: b_.call(kBitOr, 2); break;
