@@ -320,6 +320,22 @@ void DeleteText(Request& r) {
   r.Reply().Bool(SetText(r.node, Edited(TextOf(r.node), first, after, "")));
 }
 
+void CutText(Request& r) {
+  int first = r.args.Int(), after = r.args.Int();
+  r.Reply().Bool(EditThroughClipboard(r.node, ClipboardEdit::Cut, first, after));
+}
+
+void CopyText(Request& r) {
+  int first = r.args.Int(), after = r.args.Int();
+  EditThroughClipboard(r.node, ClipboardEdit::Copy, first, after);
+  r.Reply();
+}
+
+void PasteText(Request& r) {
+  int at = r.args.Int();
+  r.Reply().Bool(EditThroughClipboard(r.node, ClipboardEdit::Paste, at, at));
+}
+
 // ---- Action ---------------------------------------------------------------------------------------
 
 void GetActionName(Request& r) { r.Reply().Str(ActionName(r.kind, r.args.Int())); }
@@ -526,8 +542,9 @@ constexpr Method kMethods[] = {
     {kEditableText, "SetTextContents", SetTextContents},
     {kEditableText, "InsertText", InsertText},
     {kEditableText, "DeleteText", DeleteText},
-    {kEditableText, "CutText", Refuse},
-    {kEditableText, "PasteText", Refuse},
+    {kEditableText, "CutText", CutText},
+    {kEditableText, "CopyText", CopyText},
+    {kEditableText, "PasteText", PasteText},
     {kAction, "GetName", GetActionName},
     {kAction, "GetLocalizedName", GetActionName},
     {kAction, "GetDescription", GetActionDescription},

@@ -660,6 +660,13 @@ bool SetText(Node node, const std::string& utf8) {
   return IsEditable(node) && WinSetWindowText(TextWindow(node), utf8.c_str());
 }
 
+bool EditThroughClipboard(Node node, ClipboardEdit edit, int first, int after) {
+  if (edit != ClipboardEdit::Copy && !IsEditable(node)) return false;
+  if (!Select(node, first, after)) return false;
+  ULONG msg = edit == ClipboardEdit::Cut ? EM_CUT : edit == ClipboardEdit::Copy ? EM_COPY : EM_PASTE;
+  return WinSendMsg(TextWindow(node), msg, 0, 0) != nullptr;
+}
+
 // ---- Places ---------------------------------------------------------------------------------------
 
 Extents ExtentsOf(Node node, bool relativeToWindow) {

@@ -100,6 +100,9 @@ struct Selection {
 Selection SelectionOf(Node node);
 bool Select(Node node, int first, int after);
 bool SetText(Node node, const std::string& utf8);
+// The clipboard's edits of a range (Cut, Copy) or at an offset (Paste), as the field's own keys.
+enum class ClipboardEdit { Cut, Copy, Paste };
+bool EditThroughClipboard(Node node, ClipboardEdit edit, int first, int after);
 
 // Extents on the screen: x and y from the top-left corner, y downwards.
 struct Extents {

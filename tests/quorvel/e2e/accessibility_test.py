@@ -202,6 +202,27 @@ class QuorvelAccessibility(unittest.TestCase):
         typed = [e[5] for e in self.events if e[2] == pyatspi.ROLE_TEXT and e[0].endswith(":insert")]
         self.assertEqual("".join(typed[:5]), "1+2*3")
 
+    def test_the_input_field_is_edited_through_its_text_interfaces_and_the_clipboard(self):
+        input_field = self.fields()[0]
+        editable = input_field.queryEditableText()
+        self.assertTrue(editable.setTextContents("1+2*3"))
+        wait_for(lambda: text_of(input_field) == "1+2*3", "the text set")
+        self.assertTrue(editable.cutText(2, 5))
+        wait_for(lambda: text_of(input_field) == "1+", "the cut")
+        self.assertEqual(run("xclip", "-o", "-selection", "clipboard").stdout, "2*3")
+        self.assertTrue(editable.pasteText(0))
+        wait_for(lambda: text_of(input_field) == "2*31+", "the paste at the start")
+        self.assertTrue(editable.insertText(5, "4", 1))
+        self.assertTrue(editable.deleteText(0, 3))
+        wait_for(lambda: text_of(input_field) == "1+4", "the insert and the delete")
+        text = input_field.queryText()
+        self.assertTrue(text.setSelection(0, 1, 3))
+        self.assertEqual(text.getSelection(0), (1, 3))
+        self.assertEqual(text.getTextAtOffset(2, pyatspi.TEXT_BOUNDARY_CHAR), ("4", 2, 3))
+        output = self.fields()[1]
+        with self.assertRaises(NotImplementedError):
+            output.queryEditableText()
+
     def test_tab_moves_a_focus_event_between_the_fields(self):
         self.listen("object:state-changed:focused")
         input_field, output_field = self.fields()
