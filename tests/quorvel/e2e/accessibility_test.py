@@ -116,8 +116,18 @@ class QuorvelAccessibility(unittest.TestCase):
         self.profile = tempfile.NamedTemporaryFile(suffix=".sqlite", delete=False).name
         os.unlink(self.profile)
         env = dict(os.environ, PM_PROFILE=self.profile)
+        # Said again for each case: the desktop's bus launcher, started again, would begin with it off.
+        set_accessibility(True)
         self.program = subprocess.Popen([QUORVEL], env=env)
-        self.app = wait_for(self.find_application, 'the application "quorvel" on the bus')
+        self.addCleanup(self.end_program)
+        try:
+            self.app = wait_for(self.find_application, 'the application "quorvel" on the bus')
+        except AssertionError:
+            status = run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                         "org.freedesktop.DBus.Properties.GetAll", "string:org.a11y.Status")
+            names = [a.name for a in self.desktop if a is not None]
+            raise AssertionError("not on the bus; program ended: %s; status: %s; applications: %s" %
+                                 (self.program.poll(), status.stdout.split(), names))
         self.frame = wait_for(lambda: self.find_frame("Quorvel"), 'its frame "Quorvel"')
         window = wait_for(lambda: run("xdotool", "search", "--name", "^Quorvel$").stdout.split(), "its X window")
         self.window = window[0]
@@ -126,6 +136,8 @@ class QuorvelAccessibility(unittest.TestCase):
     def tearDown(self):
         for callback, event in self.listeners:
             pyatspi.Registry.deregisterEventListener(callback, event)
+
+    def end_program(self):
         if self.program.poll() is None:
             self.program.kill()
         self.program.wait()
