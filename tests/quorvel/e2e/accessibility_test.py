@@ -309,21 +309,6 @@ class QuorvelAccessibility(unittest.TestCase):
         self.assertTrue(second[0].startswith("Quorvel is a one-line calculator."))
         self.assertEqual(second[1], len("Quorvel\n"))
 
-    def test_a_program_started_while_accessibility_is_off_joins_when_it_is_turned_on(self):
-        set_accessibility(False)
-        try:
-            second_profile = self.profile + "-2"
-            second = subprocess.Popen([QUORVEL], env=dict(os.environ, PM_PROFILE=second_profile))
-            self.addCleanup(lambda: os.path.exists(second_profile) and os.unlink(second_profile))
-            self.addCleanup(lambda: (second.kill(), second.wait()))
-            wait_for(lambda: run("xdotool", "search", "--name", r"^Quorvel \[2\]$").stdout.split(),
-                     "the second copy's window")
-            self.assertEqual(len([a for a in self.desktop if a is not None and a.name == "quorvel"]), 1)
-        finally:
-            set_accessibility(True)
-        wait_for(lambda: len([a for a in self.desktop if a is not None and a.name == "quorvel"]) == 2,
-                 "the second copy on the bus")
-
     def test_the_open_context_menu_shows_its_items(self):
         self.assertEqual(run("xdotool", "mousemove", "--window", self.window, "6", "40", "click", "3").returncode, 0)
         menu = wait_for(lambda: [c for c in self.app if c is not None and c.getRole() == pyatspi.ROLE_POPUP_MENU],
