@@ -165,6 +165,7 @@ class X11Driver final : public Driver {
   void Dispatch(XEvent& ev);
   bool KeyNeedsInputMethod(XKeyEvent& ev);
   void OnKey(XKeyEvent& ev);
+  ULONG LatinLetterOf(const XKeyEvent& ev);
   void OnButton(const XButtonEvent& ev);
   void OnMotion(const XMotionEvent& ev);
   void OnFocus(const XFocusChangeEvent& ev);

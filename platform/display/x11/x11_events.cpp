@@ -3,6 +3,7 @@
 #include "display/x11/x11_driver.h"
 #include "display/x11/x11_keys.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <sys/epoll.h>
@@ -181,6 +182,9 @@ void X11Driver::OnKey(XKeyEvent& ev) {
     // Control characters are what the layout says for Enter, Tab or Esc; those keys have virtual
     // keys, and a key that types nothing else types nothing.
     if (key.character < 0x20 || key.character == 0x7F) key.character = 0;
+    if ((ev.state & (ControlMask | Mod1Mask)) && !x11::IsLatinLetter(key.character)) {
+      if (ULONG latin = LatinLetterOf(ev)) key.character = latin;
+    }
     keyCharacters_[ev.keycode] = key.character;
   }
   x11::KeyMessage message = x11::TranslateKey(key);
@@ -194,6 +198,20 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   if (global) e.window = KeyboardSurface();
   if (global && !key.release && !key.repeat) frozenKeycode_ = ev.keycode;
   Queue(e);
+}
+
+// Shortcuts are named by Latin letters: under a layout whose active group has none on the key (Russian,
+// Greek), Ctrl and Alt combinations take the letter of the first group that has one, else the letter
+// the key bears on a US keyboard.
+ULONG X11Driver::LatinLetterOf(const XKeyEvent& ev) {
+  bool shifted = ev.state & ShiftMask;
+  constexpr int kGroups = 4;
+  for (int group = 0; group < kGroups; ++group) {
+    KeySym keysym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(ev.keycode), group, shifted ? 1 : 0);
+    ULONG character = x11::CharacterOfKeysym(keysym);
+    if (x11::IsLatinLetter(character)) return character;
+  }
+  return x11::LatinLetterOfKeycode(ev.keycode, shifted);
 }
 
 POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY) const {

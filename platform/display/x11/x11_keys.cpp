@@ -7,6 +7,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <string>
+
 namespace pm::display::x11 {
 namespace {
 
@@ -120,15 +122,37 @@ ULONG CharacterOfKeysym(KeySym keysym) {
   if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return static_cast<ULONG>(keysym - 0x01000000);
   if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return '0' + static_cast<ULONG>(keysym - XK_KP_0);
   switch (keysym) {
-    case XK_KP_Decimal: return '.';
+    // Whatever the layout prints on it, the keypad's decimal key types the decimal point: a comma
+    // there (KP_Separator) is the key of numbers typed on the keypad, never a list separator.
+    case XK_KP_Decimal:
+    case XK_KP_Separator: return '.';
     case XK_KP_Add: return '+';
     case XK_KP_Subtract: return '-';
     case XK_KP_Multiply: return '*';
     case XK_KP_Divide: return '/';
     case XK_KP_Equal: return '=';
-    case XK_KP_Separator: return ',';
     default: return 0;
   }
+}
+
+bool IsLatinLetter(ULONG character) {
+  return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+}
+
+ULONG LatinLetterOfKeycode(unsigned keycode, bool shifted) {
+  // The letter rows of the usual PC keyboard under the evdev driver, as a US layout names them.
+  struct Row {
+    unsigned first;
+    const char* letters;
+  };
+  constexpr Row kRows[] = {{24, "qwertyuiop"}, {38, "asdfghjkl"}, {52, "zxcvbnm"}};
+  for (const Row& row : kRows) {
+    unsigned length = static_cast<unsigned>(std::char_traits<char>::length(row.letters));
+    if (keycode < row.first || keycode >= row.first + length) continue;
+    char letter = row.letters[keycode - row.first];
+    return static_cast<ULONG>(shifted ? letter - 'a' + 'A' : letter);
+  }
+  return 0;
 }
 
 KeyMessage TranslateKey(const KeyFacts& key) {
@@ -138,6 +162,8 @@ KeyMessage TranslateKey(const KeyFacts& key) {
   // Shift+Tab still a tab); other keys type what the layout says.
   ULONG character = virtualKey ? CharacterOfVirtualKey(virtualKey == VK_BACKTAB ? VK_TAB : virtualKey) : 0;
   if (!virtualKey) character = key.character;
+  // The keypad's decimal key, also where an input method composed the layout's comma for it.
+  if (key.keysym == XK_KP_Decimal || key.keysym == XK_KP_Separator) character = '.';
   ULONG scanCode = ScanCodeOfVirtualKey(virtualKey);
   if (!scanCode && key.keycode >= 8) scanCode = key.keycode - 8;
 

@@ -23,6 +23,12 @@ ULONG CharacterOfKeysym(KeySym keysym);
 // sign or a Greek letter). Keys with a virtual key, modifiers and Latin-1 or Unicode keysyms do not.
 bool KeysymNeedsInputMethod(KeySym keysym);
 
+bool IsLatinLetter(ULONG character);
+
+// The letter a key of the usual PC keyboard bears in a US layout (lower case unless `shifted`), 0 for
+// keys that bear none: the Latin meaning of a key when no group of the layout has a Latin letter on it.
+ULONG LatinLetterOfKeycode(unsigned keycode, bool shifted);
+
 struct KeyFacts {
   KeySym keysym = NoSymbol;  // with the shift state applied
   ULONG character = 0;       // what the layout types for it without Ctrl, 0 for nothing

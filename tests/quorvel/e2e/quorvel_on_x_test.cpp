@@ -52,6 +52,28 @@ TEST_F(QuorvelOnX, TheKeypadTypesDigitsWithNumLockOnAndMovesWithItOff) {
   EXPECT_EQ(CopyOutputField("2.000"), "2.000");
 }
 
+// A Russian layout has no Latin letter on the keys: Ctrl with the keys that bear A and C on a US
+// keyboard (Cyrillic ef and es here) still selects all and copies.
+TEST_F(QuorvelOnX, UnderARussianLayoutCtrlAThenCtrlCCopiesTheInput) {
+  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "ru"}), 0));
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Keys({"1", "plus", "2"}));
+  ASSERT_TRUE(Keys({"Home", "ctrl+Cyrillic_ef", "ctrl+Cyrillic_es"}));
+  EXPECT_TRUE(xtest::Eventually([&] { return Clipboard() == "1+2"; })) << "the clipboard holds " << Clipboard();
+}
+
+// A German keypad bears a comma on its decimal key; the number typed there still has a decimal point.
+TEST_F(QuorvelOnX, UnderAGermanLayoutTheKeypadsDecimalKeyTypesAPoint) {
+  ASSERT_TRUE(ExitedWith(Tool({"setxkbmap", "de"}), 0));
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  // Sent without the tool's clearing of the modifiers, which would undo Num Lock.
+  ASSERT_TRUE(ExitedWith(Tool({"xdotool", "key", "Num_Lock", "KP_1", "KP_Separator", "KP_5"}), 0));
+  Calculate("1.5");
+  EXPECT_EQ(CopyOutputField("1.500"), "1.500");
+}
+
 TEST_F(QuorvelOnX, AltF4EndsTheProgramWhichStoresItsSettingsAndPosition) {
   std::string profile = NewProfile();
   Instance app = StartFocused(profile);

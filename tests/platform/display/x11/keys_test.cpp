@@ -83,6 +83,13 @@ const KeyCase kCases[] = {
      VK_SHIFT,
      0x2A},
     {"AltGr", {XK_ISO_Level3_Shift, 0, 108, 0, false, false}, kScan | kVk, 0, VK_ALTGRAF, 100},
+    {"keypad decimal", {XK_KP_Decimal, '.', 91, Mod2Mask, false, false}, kScan | kChar, '.', 0, 83},
+    {"keypad decimal bearing a comma, as an input method types it",
+     {XK_KP_Separator, ',', 91, Mod2Mask, false, false},
+     kScan | kChar,
+     '.',
+     0,
+     83},
 };
 
 TEST(X11Keys, EachKeyBecomesTheWmCharOfTheHeadlessDriver) {
@@ -125,6 +132,22 @@ TEST(X11Keys, OnlySequenceKeysAndUnnamedCharactersNeedTheInputMethod) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keysym);
     EXPECT_EQ(pm::display::x11::KeysymNeedsInputMethod(c.keysym), c.needs);
+  }
+}
+
+// The letter keys of a US keyboard by their evdev keycodes, at both ends of each row; others bear none.
+TEST(X11Keys, TheLatinLetterOfAKeyIsTheOneItBearsOnAUsKeyboard) {
+  using pm::display::x11::LatinLetterOfKeycode;
+  struct Case {
+    unsigned keycode;
+    bool shifted;
+    ULONG letter;
+  } cases[] = {{24, false, 'q'}, {33, false, 'p'}, {38, false, 'a'}, {46, true, 'L'}, {52, false, 'z'},
+               {54, true, 'C'},  {58, false, 'm'}, {23, false, 0},   {34, false, 0},  {47, false, 0},
+               {59, false, 0},   {10, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keycode);
+    EXPECT_EQ(LatinLetterOfKeycode(c.keycode, c.shifted), c.letter);
   }
 }
 
