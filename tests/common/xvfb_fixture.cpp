@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace xtest {
@@ -232,6 +233,8 @@ void XvfbTest::TearDown() {
     KillServerAndClearItsLock(server_, DisplayNumber(), SIGTERM);
     RemoveDesktopSession(display_);
   }
+  for (const std::string& home : managerHomes_) std::filesystem::remove_all(home);
+  managerHomes_.clear();
 }
 
 pid_t XvfbTest::Start(const std::vector<std::string>& argv, bool quiet) {
@@ -241,14 +244,49 @@ pid_t XvfbTest::Start(const std::vector<std::string>& argv, bool quiet) {
   return pid;
 }
 
-bool XvfbTest::StartWindowManager() {
-  Result version = xtest::Run(Launch{{"openbox", "--version"}, "", "", true});
+bool XvfbTest::StartWindowManager(WindowManager manager) {
+  const char* program = manager == WindowManager::Openbox ? "openbox"
+                        : manager == WindowManager::Fluxbox ? "fluxbox"
+                                                            : "i3";
+  Result version = xtest::Run(Launch{{program, "--version"}, "", "", true});
   if (!version.finished || !WIFEXITED(version.status) || WEXITSTATUS(version.status) != 0) return false;
-  // Windows mapped while it is still starting up may be left unmanaged; it runs the startup command
-  // once it is ready.
-  std::string ready = "/tmp/pm-wm-ready-" + std::to_string(getpid()) + "-" + display_.substr(1);
+  // Windows mapped while it is still starting up may be left unmanaged: openbox and i3 run a command
+  // once they are ready; fluxbox names its check window on the root once it redirects the screen.
+  std::string home = testing::TempDir() + "pm-wm-" + std::to_string(getpid()) + "-" + display_.substr(1);
+  std::string ready = home + "-ready";
   unlink(ready.c_str());
-  if (Start({"openbox", "--sm-disable", "--startup", "touch " + ready}, true) <= 0) return false;
+  mkdir(home.c_str(), 0700);
+  managerHomes_.push_back(home);
+  auto write = [](const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f) return false;
+    fputs(text.c_str(), f);
+    return fclose(f) == 0;
+  };
+  switch (manager) {
+    case WindowManager::Openbox:
+      if (Start({"openbox", "--sm-disable", "--startup", "touch " + ready}, true) <= 0) return false;
+      break;
+    case WindowManager::Fluxbox: {
+      // No wallpaper (its helper would put up a message window when it fails), and a home of its own
+      // for the files it writes there.
+      std::string style = home + "/style", init = home + "/init";
+      if (!write(style, "background: none\n") ||
+          !write(init, "session.styleFile: " + style + "\nsession.screen0.rootCommand: true\n")) {
+        return false;
+      }
+      if (Start({"env", "HOME=" + home, "fluxbox", "-rc", init}, true) <= 0) return false;
+      return Eventually([&] {
+        return Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos;
+      });
+    }
+    case WindowManager::I3: {
+      std::string config = home + "/config";
+      if (!write(config, "exec touch " + ready + "\n")) return false;
+      if (Start({"i3", "-c", config}, true) <= 0) return false;
+      break;
+    }
+  }
   bool up = Eventually([&] { return Exists(ready); });
   unlink(ready.c_str());
   return up;

@@ -44,6 +44,10 @@ void RemoveDesktopSession(const std::string& display);
 // Polls `condition` every few milliseconds until it holds or `timeout` has passed.
 bool Eventually(const std::function<bool()>& condition, Millis timeout = kPatience);
 
+// The window managers a test can run: a stacking one that owns the ICCCM selection, a stacking one
+// that announces itself only by EWMH, and a tiling one.
+enum class WindowManager { Openbox, Fluxbox, I3 };
+
 class XvfbTest : public testing::Test {
  protected:
   void SetUp() override;
@@ -51,8 +55,9 @@ class XvfbTest : public testing::Test {
 
   // Starts a program on this test's display; it is killed at the end of the test if still running.
   pid_t Start(const std::vector<std::string>& argv, bool quiet = false);
-  // Starts a window manager (openbox) and waits until it manages the screen; false when there is none.
-  bool StartWindowManager();
+  // Starts a window manager and waits until it manages the screen; false when it is not installed or
+  // did not come up. Each runs with a configuration of its own, never the user's.
+  bool StartWindowManager(WindowManager manager = WindowManager::Openbox);
   // Kills a started program at once, as a crash would end it, and reaps it.
   void Kill(pid_t pid);
   // Kills the X server at once, as the end of the desktop session does.
@@ -67,6 +72,7 @@ class XvfbTest : public testing::Test {
 
   pid_t server_ = -1;
   std::vector<pid_t> children_;
+  std::vector<std::string> managerHomes_;  // the window managers' configurations, removed at the end
 };
 
 }  // namespace xtest

@@ -32,6 +32,11 @@ struct Atoms {
   Atom netWmWindowTypeNormal, netWmWindowTypeDialog, netWmWindowTypePopupMenu, netActiveWindow, motifWmHints;
   Atom netSupported, netWmMoveResize, wmState;
   Atom wmScreenSelection;  // owned by the window manager, when one runs
+  Atom netSupportingWmCheck, netWmUserTime;
+  // Clipboard targets beyond text, and the clipboard manager that keeps the text after we end.
+  Atom timestamp, multiple, atomPair, saveTargets, clipboardManager;
+  // Startup notification: the launcher's message type and its continuation, and the id on a window.
+  Atom netStartupInfo, netStartupInfoBegin, netStartupId;
   // Between the programs of the session: the PM handle of a top-level window, kept on its X window;
   // a drop (the property that carries it and the message that announces it); a request to activate.
   Atom pmWindow, pmDrop, pmActivate;

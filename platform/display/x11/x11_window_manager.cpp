@@ -10,8 +10,16 @@
 
 namespace pm::display {
 
+// An ICCCM manager owns the screen's selection; an EWMH one (fluxbox owns no selection) names a
+// window of its own on the root, which names itself in turn: a name left by a manager that has gone
+// points to a window that no longer exists or names nothing.
 bool X11Driver::WindowManagerRuns() {
-  return XGetSelectionOwner(display_, atoms_.wmScreenSelection) != None;
+  if (XGetSelectionOwner(display_, atoms_.wmScreenSelection) != None) return true;
+  std::vector<long> check = LongProperty(root_, atoms_.netSupportingWmCheck, XA_WINDOW, 1);
+  if (check.empty() || check[0] == 0) return false;
+  auto window = static_cast<::Window>(check[0]);
+  std::vector<long> itself = LongProperty(window, atoms_.netSupportingWmCheck, XA_WINDOW, 1);
+  return !itself.empty() && static_cast<::Window>(itself[0]) == window;
 }
 
 std::vector<long> X11Driver::LongProperty(::Window xid, Atom property, Atom type, long most) {

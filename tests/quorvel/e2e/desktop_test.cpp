@@ -199,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(Desktop, QuorvelOnDesktop, testing::Bool(),
                            return info.param ? "WithOpenbox" : "WithoutWindowManager";
                          });
 
+// Under a window manager that announces itself only by EWMH (fluxbox owns no WM_S0), the frame's own
+// minimise button leaves the window iconic and on the manager's client list, from where it comes back.
+TEST_F(QuorvelOnX, UnderFluxboxTheMinimiseButtonIconifiesAndTheWindowComesBack) {
+  if (!StartWindowManager(xtest::WindowManager::Fluxbox)) GTEST_SKIP() << "fluxbox is not installed";
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  auto wmState = [&] { return Tool({"xprop", "-id", app.window, "WM_STATE"}).out; };
+  auto listed = [&] {
+    char hex[32];
+    snprintf(hex, sizeof hex, "0x%lx", std::stoul(app.window));
+    std::string list = Tool({"xprop", "-root", "_NET_CLIENT_LIST"}).out;
+    return list.find(std::string(hex) + ",") != std::string::npos ||
+           list.find(std::string(hex) + "\n") != std::string::npos;
+  };
+  Geometry start = GeometryOf(app.window);
+  ASSERT_TRUE(Click(app.window, start.width - kBorder - kTitleBar / 2, kBorder + kTitleBar / 2));
+  EXPECT_TRUE(xtest::Eventually([&] { return wmState().find("Iconic") != std::string::npos; }))
+      << "the window is not iconic: " << wmState();
+  EXPECT_TRUE(listed()) << "the window left the client list";
+  ASSERT_TRUE(Tool({"xdotool", "windowactivate", app.window}).finished);
+  EXPECT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel", app.pid) == app.window; }))
+      << "the window did not come back: " << wmState();
+  EXPECT_NE(wmState().find("Normal"), std::string::npos) << wmState();
+}
+
 // Copies started at the same instant all come out with different titles, Quorvel to Quorvel [8].
 TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
   constexpr int kCopies = 8;
