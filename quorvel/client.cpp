@@ -116,12 +116,6 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
   WinQueryWindowPos(output, &out);
 
   ClientLayout l = LayOutClient(cx, in.cy, out.cy, LONG(settings.clipboardButtons));
-  WinSetWindowPos(WinWindowFromID(client, ID_INFIELDBUTTON), NULLHANDLE, kMargin, l.yButtons, 0, 0, SWP_MOVE);
-  WinSetWindowPos(WinWindowFromID(client, ID_OUTFIELDBUTTON), NULLHANDLE, l.xCopyButton, l.yButtons, 0, 0,
-                  SWP_MOVE);
-  Place(input, l.inField);
-  Place(output, l.outField);
-
   if (l.clientHeight != cyRef) {
     HWND frame = FrameOf(client);
     RECTL rect{0, 0, cx, l.clientHeight};
@@ -132,6 +126,15 @@ void OnSize(HWND client, MPARAM mp1, MPARAM mp2) {
     // comes, and the flag must not swallow the next real change.
     fSizingFrame = FALSE;
   }
+  // A window manager may hold the frame at its size all the same.
+  RECTL rect;
+  WinQueryWindowRect(client, &rect);
+  l = KeptAtTheTop(l, rect.yTop - rect.yBottom);
+  WinSetWindowPos(WinWindowFromID(client, ID_INFIELDBUTTON), NULLHANDLE, kMargin, l.yButtons, 0, 0, SWP_MOVE);
+  WinSetWindowPos(WinWindowFromID(client, ID_OUTFIELDBUTTON), NULLHANDLE, l.xCopyButton, l.yButtons, 0, 0,
+                  SWP_MOVE);
+  Place(input, l.inField);
+  Place(output, l.outField);
 }
 
 // ---- Painting and presentation parameters ----------------------------------------------------------

@@ -23,3 +23,12 @@ ClientLayout LayOutClient(LONG cx, LONG hIn, LONG hOut, LONG buttons) {
   l.outField = FieldBox{side + kMargin, kMargin, width, hOut};
   return l;
 }
+
+ClientLayout KeptAtTheTop(ClientLayout l, LONG cy) {
+  LONG spare = cy - l.clientHeight;
+  if (spare <= 0) return l;
+  l.yButtons += spare;
+  l.inField.y += spare;
+  l.outField.y += spare;
+  return l;
+}

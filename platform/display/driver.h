@@ -53,8 +53,10 @@ struct InputEvent {
   // FocusIn / FocusOut / Close / Placed / Minimized / Restored: the top-level window concerned. A global
   // key: the top-level window of this process that has the keyboard, NULLHANDLE when another program has it.
   HWND window = NULLHANDLE;
-  // Placed: where the window is now, in desktop coordinates.
+  // Placed: where the window is now, in desktop coordinates, and whether a window manager put it there:
+  // one may hold a window at a size outside the limits it was told (a tiling one gives it its tile).
   RECTL rect{0, 0, 0, 0};
+  bool byWindowManager = false;
   // Key: it reached this process through a global key (GrabKey), whichever program has the keyboard.
   bool global = false;
   // Drop: the presentation parameter and its value.

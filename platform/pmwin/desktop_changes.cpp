@@ -22,13 +22,27 @@ bool Minimized(HWND hwnd) {
 
 }  // namespace
 
-void PlacedByDesktop(HWND hwnd, const RECTL& rect) {
+void PlacedByDesktop(HWND hwnd, const RECTL& rect, bool byWindowManager) {
   if (!WinIsWindow(NULLHANDLE, hwnd) || Minimized(hwnd)) return;
-  LONG cx = rect.xRight - rect.xLeft, cy = rect.yTop - rect.yBottom;
+  const LONG givenCx = rect.xRight - rect.xLeft, givenCy = rect.yTop - rect.yBottom;
+  LONG cx = givenCx, cy = givenCy;
   TRACKINFO ti;
   if (QueryLimits(hwnd, &ti)) {
     cx = std::clamp(cx, ti.ptlMinTrackSize.x, std::max(ti.ptlMinTrackSize.x, ti.ptlMaxTrackSize.x));
     cy = std::clamp(cy, ti.ptlMinTrackSize.y, std::max(ti.ptlMinTrackSize.y, ti.ptlMaxTrackSize.y));
+  }
+  // Without a window manager nobody else decides the size: whoever sized the window is held to the
+  // limits. A window manager was told them already; a size it gives outside them is one it holds.
+  bool held = byWindowManager && (cx != givenCx || cy != givenCy);
+  {
+    Guard lock(S().mutex);
+    Window* w = Find(hwnd);
+    if (!w) return;
+    w->heldSize = held ? SIZEL{givenCx, givenCy} : SIZEL{0, 0};
+  }
+  if (held) {
+    cx = givenCx;
+    cy = givenCy;
   }
   // A size kept within the limits keeps the top-left corner where the desktop put it.
   WinSetWindowPos(hwnd, NULLHANDLE, rect.xLeft, rect.yTop - cy, cx, cy, SWP_MOVE | SWP_SIZE);
@@ -47,6 +61,13 @@ void AnnounceSizeLimits(HWND hwnd) {
   display::Driver* driver = display::Current();
   TRACKINFO ti;
   if (!driver || WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP || !QueryLimits(hwnd, &ti)) return;
+  // A frame the user cannot size (a palette) has one size, which a tiling window manager takes as
+  // the sign of a window to float rather than tile.
+  if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & FS_SIZEBORDER)) {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    ti.ptlMinTrackSize = ti.ptlMaxTrackSize = POINTL{swp.cx, swp.cy};
+  }
   driver->SetSurfaceSizeLimits(hwnd, SIZEL{ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y},
                                SIZEL{ti.ptlMaxTrackSize.x, ti.ptlMaxTrackSize.y});
 }

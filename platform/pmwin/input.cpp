@@ -226,7 +226,7 @@ void PumpDriverInput() {
         break;
       }
       case InputEvent::Type::FocusOut: ActivationLeft(e.window); break;
-      case InputEvent::Type::Placed: PlacedByDesktop(e.window, e.rect); break;
+      case InputEvent::Type::Placed: PlacedByDesktop(e.window, e.rect, e.byWindowManager); break;
       case InputEvent::Type::Minimized: MinimizedByDesktop(e.window, true); break;
       case InputEvent::Type::Restored: MinimizedByDesktop(e.window, false); break;
       case InputEvent::Type::Close: {

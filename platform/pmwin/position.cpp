@@ -156,6 +156,10 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
   {
     Guard lock(S().mutex);
     Window* w = Find(hwnd);
+    if (w && (swp.fl & SWP_SIZE) && w->heldSize.cx > 0) {
+      swp.cx = w->heldSize.cx;
+      swp.cy = w->heldSize.cy;
+    }
     std::optional<Applied> applied = w ? ApplyLocked(w, swp) : std::nullopt;
     if (!applied) return FALSE;
     a = *applied;

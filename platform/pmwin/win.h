@@ -60,6 +60,9 @@ struct Window {
   LONG x = 0, y = 0, cx = 0, cy = 0;
   RECTL restore{};         // the position to return to from minimised or maximised (x, y, cx, cy)
   POINTL minimized{0, 0};  // the position while minimised
+  // Top-level windows only: the size a window manager holds the window at, outside the window's own
+  // limits; {0, 0} while none does. Sizes the program asks for meanwhile give way to it.
+  SIZEL heldSize{0, 0};
   std::string text;
   std::vector<BYTE> words;  // class window data, padded so that a pointer fits at any valid index
   std::vector<PresParam> presParams;
@@ -227,7 +230,9 @@ void PumpDriverInput();
 
 // What the desktop did to a top-level window on its own, applied as the window layer's own changes
 // (desktop_changes.cpp); and the window's tracking limits, told to the desktop. Lock not held.
-void PlacedByDesktop(HWND hwnd, const RECTL& rect);
+// A window manager that holds a window at a size outside its limits has the last word on the size
+// (a tiling one): the window takes that size, and keeps it while held (Window::heldSize).
+void PlacedByDesktop(HWND hwnd, const RECTL& rect, bool byWindowManager);
 void MinimizedByDesktop(HWND hwnd, bool minimized);
 void ActivationLeft(HWND hwnd);
 void AnnounceSizeLimits(HWND hwnd);

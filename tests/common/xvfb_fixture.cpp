@@ -269,10 +269,13 @@ bool XvfbTest::StartWindowManager(WindowManager manager) {
       break;
     case WindowManager::Fluxbox: {
       // No wallpaper (its helper would put up a message window when it fails), and a home of its own
-      // for the files it writes there.
-      std::string style = home + "/style", init = home + "/init";
-      if (!write(style, "background: none\n") ||
-          !write(init, "session.styleFile: " + style + "\nsession.screen0.rootCommand: true\n")) {
+      // for the files it writes there. A configuration of the current version is not replaced by the
+      // first start's defaults.
+      std::string dir = home + "/.fluxbox", style = dir + "/style", init = dir + "/init";
+      mkdir(dir.c_str(), 0700);
+      if (!write(style, "background: none\n") || !write(dir + "/overlay", "background: none\n") ||
+          !write(init, "session.configVersion: 13\nsession.styleFile: " + style +
+                           "\nsession.screen0.rootCommand: true\n")) {
         return false;
       }
       if (Start({"env", "HOME=" + home, "fluxbox", "-rc", init}, true) <= 0) return false;

@@ -46,6 +46,22 @@ TEST(LayOutClientTest, PlacesFieldsAndButtonsBetweenTheMargins) {
   }
 }
 
+// A client held taller than the fields need keeps them under its top edge; one not taller is as laid out.
+TEST(LayOutClientTest, AClientHeldTallerKeepsTheFieldsAtItsTop) {
+  ClientLayout l = LayOutClient(300, 22, 22, 1);
+  for (LONG cy : {40L, 68L}) {
+    ClientLayout same = KeptAtTheTop(l, cy);
+    EXPECT_EQ(same.yButtons, l.yButtons) << cy;
+    ExpectBox(same.inField, l.inField, "input");
+    ExpectBox(same.outField, l.outField, "output");
+  }
+  ClientLayout tall = KeptAtTheTop(l, 600);
+  EXPECT_EQ(tall.yButtons, 14 + 532);
+  ExpectBox(tall.inField, {56, 38 + 532, 188, 22}, "input");
+  ExpectBox(tall.outField, {56, 8 + 532, 188, 22}, "output");
+  EXPECT_EQ(tall.clientHeight, 68);
+}
+
 // ---- The live client ---------------------------------------------------------------------------------
 
 constexpr ULONG kRed = 0xFF0000;
@@ -133,6 +149,22 @@ TEST_F(ClientLayoutTest, ReferenceHeightDecidesWhetherTheFrameIsFitted) {
   EXPECT_EQ(PosOf(app.frame).cy, frame.cy);
   EXPECT_EQ(PosOf(app.client).cy, fit);
   ExpectLaidOut(48);
+}
+
+// A tiling window manager holds the frame at its tile: the frame is not fitted back, and the fields
+// keep their heights under the title bar.
+TEST_F(ClientLayoutTest, AFrameAWindowManagerHoldsTallerKeepsItsSizeAndTheFieldsAtTheTop) {
+  Start();
+  SWP frame = PosOf(app.frame), fit = PosOf(app.client), in = PosOf(Input()), out = PosOf(Output());
+  PmTestWindowManagerPlaces(app.frame, 0, 20, 1000, 700);
+  Pump();
+  EXPECT_EQ(PosOf(app.frame).cx, 1000);
+  EXPECT_EQ(PosOf(app.frame).cy, 700);
+  SWP client = PosOf(app.client);
+  EXPECT_EQ(client.cy, fit.cy + 700 - frame.cy);
+  EXPECT_EQ(PosOf(Input()).cy, in.cy);
+  EXPECT_EQ(PosOf(Output()).cy, out.cy);
+  EXPECT_EQ(PosOf(Input()).y + in.cy + 8, client.cy);
 }
 
 // Fitting a frame that already fits produces no size change; nothing may wait for one then, or the

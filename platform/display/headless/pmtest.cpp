@@ -256,12 +256,25 @@ BOOL PmTestWritePNG(HWND hwnd, PCSZ path, BOOL clipToWindow) {
   return ok;
 }
 
-void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+namespace {
+
+void InjectPlace(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy, bool byWindowManager) {
   InputEvent e;
   e.type = InputEvent::Type::Placed;
   e.window = hwnd;
   e.rect = RECTL{x, y, x + cx, y + cy};
+  e.byWindowManager = byWindowManager;
   Inject(e);
+}
+
+}  // namespace
+
+void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+  InjectPlace(hwnd, x, y, cx, cy, false);
+}
+
+void PmTestWindowManagerPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
+  InjectPlace(hwnd, x, y, cx, cy, true);
 }
 
 void PmTestDesktopMinimizes(HWND hwnd, BOOL minimize) {

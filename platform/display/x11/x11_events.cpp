@@ -360,6 +360,7 @@ void X11Driver::OnConfigure(const XConfigureEvent& ev) {
   e.type = InputEvent::Type::Placed;
   e.window = s->hwnd;
   e.rect = rect;
+  e.byWindowManager = ev.send_event || !s->inRoot;
   // Only the latest of a run of places matters.
   if (!pending_.empty() && pending_.back().type == InputEvent::Type::Placed &&
       pending_.back().window == s->hwnd) {

@@ -100,14 +100,15 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   MotifHints motif{kMotifDecorationsFlag, 0, 0, 0, 0};
   XChangeProperty(display_, xid, atoms_.motifWmHints, atoms_.motifWmHints, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&motif), 5);
-  Atom type = kind == SurfaceKind::Popup    ? atoms_.netWmWindowTypePopupMenu
-              : kind == SurfaceKind::Dialog ? atoms_.netWmWindowTypeDialog
-                                            : atoms_.netWmWindowTypeNormal;
+  // A frame that belongs to another window of ours (a settings notebook) is that window's dialog: task
+  // bars list it under its owner, not as a task of its own.
+  Surface* ownerSurface = kind == SurfaceKind::Popup ? nullptr : Find(owner);
+  Atom type = kind == SurfaceKind::Popup               ? atoms_.netWmWindowTypePopupMenu
+              : kind == SurfaceKind::Dialog || ownerSurface ? atoms_.netWmWindowTypeDialog
+                                                       : atoms_.netWmWindowTypeNormal;
   XChangeProperty(display_, xid, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&type), 1);
-  if (Surface* ownerSurface = Find(owner); ownerSurface && kind != SurfaceKind::Popup) {
-    XSetTransientForHint(display_, xid, ownerSurface->xid);
-  }
+  if (ownerSurface) XSetTransientForHint(display_, xid, ownerSurface->xid);
 
   CreateInputContext(s);
   s.backbuffer = std::make_unique<x11::Backbuffer>(display_, visual_, depth_, sharedMemory_);

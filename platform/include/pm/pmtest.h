@@ -49,6 +49,8 @@ void PmTestWheel(LONG x, LONG y, LONG stepsUp, LONG stepsRight);
 // What a window manager does to a top-level window on its own: places it (desktop coordinates),
 // minimises or restores it, or gives the input focus to another program.
 void PmTestDesktopPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
+// The same place given by a window manager, which may hold the window at a size outside its limits.
+void PmTestWindowManagerPlaces(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy);
 void PmTestDesktopMinimizes(HWND hwnd, BOOL minimize);
 void PmTestDesktopFocusLeaves(HWND hwnd);
 // The display goes for good, as when the desktop session ends.

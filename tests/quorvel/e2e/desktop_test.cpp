@@ -224,6 +224,39 @@ TEST_F(QuorvelOnX, UnderFluxboxTheMinimiseButtonIconifiesAndTheWindowComesBack) 
   EXPECT_NE(wmState().find("Normal"), std::string::npos) << wmState();
 }
 
+// A tiling window manager (i3) gives the frame its whole tile whatever its height lock says: the frame
+// takes it, the client's margin fills everything below the fields, and a menu closed over it leaves
+// nothing behind.
+TEST_F(QuorvelOnX, UnderATilingWindowManagerTheWholeTileIsPainted) {
+  if (!StartWindowManager(xtest::WindowManager::I3)) GTEST_SKIP() << "i3 is not installed";
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  Geometry tile = GeometryOf(app.window);
+  ASSERT_GT(tile.height, 400) << "i3 did not tile the frame: " << tile;
+  ASSERT_TRUE(Click(app.window, tile.width / 2, tile.height / 2, 3));
+  ASSERT_FALSE(WaitForOneOtherWindow(app).empty());
+  ASSERT_TRUE(Keys({"Escape"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return OtherWindows(app).empty(); }));
+  // Below the buttons down to the information line at the bottom, every row is the margin's colour.
+  int firstBad = -1;
+  Layout layout;
+  bool painted = xtest::Eventually([&] {
+    Shot shot = ShotOf(app.window);
+    layout = Locate(shot);
+    if (!layout.Found() || layout.client.last < tile.height - 60) return false;
+    int left = kBorder + 1, right = shot.Width() - kBorder - 2;
+    for (int y = layout.paste.last + kMargin + 2; y <= layout.client.last; ++y) {
+      if (CountInRow(shot, y, left, right, kClientRed) != right - left + 1) {
+        firstBad = y;
+        return false;
+      }
+    }
+    return true;
+  });
+  EXPECT_TRUE(painted) << "the client runs from row " << layout.client.first << " to " << layout.client.last
+                       << " of " << tile.height << "; row " << firstBad << " is not the margin's colour";
+}
+
 // Copies started at the same instant all come out with different titles, Quorvel to Quorvel [8].
 TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
   constexpr int kCopies = 8;

@@ -144,6 +144,26 @@ TEST_F(FrameTrackTest, APlaceGivenByTheDesktopIsTakenWithinTheFramesLimits) {
   }
 }
 
+// A window manager that gives a size outside the limits (a tiling one) holds the frame there: the
+// program's own sizes give way to it until the manager places the frame within its limits again.
+TEST_F(FrameTrackTest, ASizeAWindowManagerHoldsOutsideTheLimitsIsKeptUntilItLetsGo) {
+  HWND frame = LimitedFrame();
+  PmTestWindowManagerPlaces(frame, 0, 20, 1024, 700);
+  PmTestPumpMessages();
+  EXPECT_EQ(BoxOf(frame), (Box{0, 20, 1024, 700}));
+  SWP clientPos;
+  WinQueryWindowPos(client, &clientPos);
+  EXPECT_EQ(clientPos.cx, 1024 - 8);
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 300, 100, SWP_SIZE);
+  EXPECT_EQ(BoxOf(frame), (Box{0, 20, 1024, 700}));
+
+  PmTestWindowManagerPlaces(frame, 100, 200, 300, 100);
+  PmTestPumpMessages();
+  EXPECT_EQ(BoxOf(frame), (Box{100, 200, 300, 100}));
+  WinSetWindowPos(frame, NULLHANDLE, 0, 0, 350, 120, SWP_SIZE);
+  EXPECT_EQ(BoxOf(frame), (Box{100, 200, 350, 120}));
+}
+
 // A frame placed near the top of the screen and then made taller (as a program sizes the frame it just
 // placed at the shell's position) grows downwards; one placed further down keeps its lower edge.
 TEST_F(FrameTrackTest, AFrameGrowingPastTheTopOfTheScreenKeepsItsTitleBarOnIt) {
