@@ -2,6 +2,9 @@
 #pragma once
 
 #include <pm/pmdef.h>
+#include <pm/pmshapi.h>
+
+#include <vector>
 
 namespace pm::shl {
 
@@ -30,6 +33,9 @@ void ReleaseProfile();
 // entries go, and a changed window text becomes the title of the window's entries.
 void WindowDestroyed(HWND hwnd);
 void WindowTextChanged(HWND hwnd, const char* text);
+
+// The session's switch entries, in the order they were added.
+std::vector<SWENTRY> SwitchEntries();
 
 // Opens the Window List on the calling thread, or brings this process's open one forward, with the
 // entry of `caller` chosen; its frame, or NULLHANDLE when it could not be made (windowlist.cpp).

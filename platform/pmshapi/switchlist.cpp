@@ -211,6 +211,20 @@ ULONG WinQuerySwitchList(HAB, PSWBLOCK pswblk, ULONG cbBuf) {
   return written;
 }
 
+namespace pm::shl {
+
+std::vector<SWENTRY> SwitchEntries() {
+  ULONG count = WinQuerySwitchList(NULLHANDLE, nullptr, 0);
+  std::vector<char> block(offsetof(SWBLOCK, aswentry) + (count + 1) * sizeof(SWENTRY));
+  auto* swblk = reinterpret_cast<PSWBLOCK>(block.data());
+  ULONG written = WinQuerySwitchList(NULLHANDLE, swblk, static_cast<ULONG>(block.size()));
+  std::vector<SWENTRY> entries(written);
+  if (written > 0) memcpy(entries.data(), block.data() + offsetof(SWBLOCK, aswentry), written * sizeof(SWENTRY));
+  return entries;
+}
+
+}  // namespace pm::shl
+
 ULONG WinSwitchToProgram(HSWITCH hsw) {
   SWCNTRL entry;
   if (WinQuerySwitchEntry(hsw, &entry) != kNoError) return kInvalidHandle;

@@ -29,14 +29,8 @@ HWND ListOf(HWND client) {
 }
 
 std::vector<SWENTRY> VisibleEntries() {
-  ULONG count = WinQuerySwitchList(NULLHANDLE, nullptr, 0);
-  std::vector<char> block(offsetof(SWBLOCK, aswentry) + (count + 1) * sizeof(SWENTRY));
-  auto* swblk = reinterpret_cast<PSWBLOCK>(block.data());
-  ULONG written = WinQuerySwitchList(NULLHANDLE, swblk, static_cast<ULONG>(block.size()));
   std::vector<SWENTRY> visible;
-  for (ULONG i = 0; i < written; ++i) {
-    SWENTRY entry;
-    memcpy(&entry, block.data() + offsetof(SWBLOCK, aswentry) + i * sizeof(SWENTRY), sizeof entry);
+  for (const SWENTRY& entry : SwitchEntries()) {
     if (entry.swctl.uchVisibility == SWL_VISIBLE) visible.push_back(entry);
   }
   return visible;

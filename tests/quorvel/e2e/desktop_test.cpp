@@ -257,8 +257,9 @@ TEST_F(QuorvelOnX, UnderATilingWindowManagerTheWholeTileIsPainted) {
                        << " of " << tile.height << "; row " << firstBad << " is not the margin's colour";
 }
 
-// Copies started at the same instant all come out with different titles, Quorvel to Quorvel [8].
-TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
+// Copies started at the same instant all come out with different titles, Quorvel to Quorvel [8], each
+// at a place of its own.
+TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitlesAndPlaces) {
   constexpr int kCopies = 8;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
@@ -271,15 +272,19 @@ TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitles) {
     for (int i = 1; i <= kCopies; ++i)
       expected.insert(i == 1 ? "Quorvel" : "Quorvel [" + std::to_string(i) + "]");
     std::set<std::string> titles;
+    std::set<std::pair<int, int>> places;
     EXPECT_TRUE(xtest::Eventually([&] {
       titles.clear();
+      places.clear();
       for (const std::string& window :
            Lines(Tool({"xdotool", "search", "--onlyvisible", "--name", "^Quorvel"}).out)) {
         titles.insert(Lines(Tool({"xdotool", "getwindowname", window}).out).at(0));
+        Geometry g = GeometryOf(window);
+        places.insert({g.x, g.y});
       }
-      return titles == expected;
+      return titles == expected && places.size() == expected.size();
     })) << "titles: "
-        << testing::PrintToString(titles);
+        << testing::PrintToString(titles) << ", " << places.size() << " places";
     for (pid_t pid : pids) Kill(pid);
   }
 }
