@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace pm::win {
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+constexpr int kDisplayLostStatus = 1;
+
+std::atomic<bool> gDisplayLost{false};
 std::atomic<int> gSignalled{0};   // the first termination signal received
 std::atomic<bool> gTaken{false};  // its close has been asked for
 int gSignalFd = -1;               // written by the handler, so that a waiting loop wakes
@@ -85,8 +89,15 @@ void CloseMainWindows() {
 }
 
 void CloseOnDisplayLost() {
+  gDisplayLost.store(true);
   shl::SessionEnds();
   CloseMainWindows();
+}
+
+void EndIfDisplayLost() {
+  if (!gDisplayLost.load() || gettid() != getpid()) return;
+  // exit() runs what the process registered for its end (profile writes still pending among them).
+  exit(kDisplayLostStatus);
 }
 
 void CloseOnTerminationSignal() {

@@ -254,6 +254,9 @@ int TerminationSignalFd();  // -1 until signals are caught; readable when one ca
 void CloseOnTerminationSignal();
 void CloseOnDisplayLost();
 void CloseMainWindows();
+// Once the display went and the program's main thread ends its anchor block, having stored what it
+// keeps, the process ends with a failure status as X programs do.
+void EndIfDisplayLost();
 
 // The profile's problems, said to the user in a message box (on a display the user sees).
 void ShowProfileProblem(const char* text);

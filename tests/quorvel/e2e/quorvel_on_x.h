@@ -254,13 +254,13 @@ class QuorvelOnX : public xtest::XvfbTest {
   }
 
   std::string program_ = QUORVEL_PATH;
-  // Waits until the program has ended by itself, with exit status 0.
-  void ExpectCleanEnd(pid_t pid) {
+  // Waits until the program has ended by itself, with exit status `expected`.
+  void ExpectCleanEnd(pid_t pid, int expected = 0) {
     int status = 0;
     ASSERT_TRUE(xtest::Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
         << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), expected);
   }
 
   // The program stored its whole settings record and a window position in `profile`, which the

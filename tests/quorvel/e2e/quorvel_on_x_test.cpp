@@ -360,7 +360,7 @@ TEST_F(QuorvelOnX, AProfileLockedByAnotherProgramDoesNotHoldTheWindow) {
 
 // The session ends under the program: the X server dies, or the system asks it to end (logout, kill,
 // Ctrl+C). It leaves as Alt+F4 has it leave, storing its settings and the place the user moved it to,
-// whether it was idle or calculating.
+// whether it was idle or calculating; without its display it ends with a failure status.
 struct SessionEndCase {
   const char* name;
   int signal;  // 0: the X server is killed
@@ -401,7 +401,7 @@ TEST_P(QuorvelSessionEnd, TheProgramEndsWithItsSettingsAndMovedPositionStored) {
   } else {
     KillServer();
   }
-  ExpectCleanEnd(app.pid);
+  ExpectCleanEnd(app.pid, GetParam().signal ? 0 : 1);
   if (HasFatalFailure()) return;
 
   ExpectStored(profile);
