@@ -122,6 +122,9 @@ class Driver {
   // The PRIMARY selection of X programs: the text the user selected last, anywhere on the desktop,
   // which the middle button pastes.
   virtual bool SetPrimaryText(const std::string& /*utf8*/) { return false; }
+  // The program ends: the clipboard text it owns goes to the desktop's clipboard manager, if one runs,
+  // so that it can still be pasted afterwards.
+  virtual void HandOverClipboard() {}
   virtual bool QueryPrimaryText(std::string* /*utf8*/) { return false; }
 
   virtual void Alarm(ULONG kind) = 0;

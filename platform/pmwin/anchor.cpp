@@ -107,7 +107,7 @@ HAB WinInitialize(ULONG) {
 BOOL WinTerminate(HAB hab) {
   if (hab == NULLHANDLE || hab != tlsHab) return FALSE;
   tlsHab = NULLHANDLE;
-  EndIfDisplayLost();
+  EndMainAnchorBlock();
   return TRUE;
 }
 

@@ -94,8 +94,12 @@ void CloseOnDisplayLost() {
   CloseMainWindows();
 }
 
-void EndIfDisplayLost() {
-  if (!gDisplayLost.load() || gettid() != getpid()) return;
+void EndMainAnchorBlock() {
+  if (gettid() != getpid()) return;
+  if (!gDisplayLost.load()) {
+    if (display::Driver* driver = display::Current()) driver->HandOverClipboard();
+    return;
+  }
   // exit() runs what the process registered for its end (profile writes still pending among them).
   exit(kDisplayLostStatus);
 }

@@ -255,8 +255,9 @@ void CloseOnTerminationSignal();
 void CloseOnDisplayLost();
 void CloseMainWindows();
 // Once the display went and the program's main thread ends its anchor block, having stored what it
-// keeps, the process ends with a failure status as X programs do.
-void EndIfDisplayLost();
+// keeps, the process ends with a failure status as X programs do; otherwise the end of the main
+// thread's anchor block hands the clipboard to the desktop.
+void EndMainAnchorBlock();
 
 // The profile's problems, said to the user in a message box (on a display the user sees).
 void ShowProfileProblem(const char* text);

@@ -71,7 +71,8 @@ Time X11Driver::ServerTime() {
 bool X11Driver::TakeClipboard() {
   // Taking the selection needs a time later than the present owner's: the time of our last input
   // event may be older when the program copies on its own.
-  XSetSelectionOwner(display_, atoms_.clipboard, helper_, ServerTime());
+  clipboardTime_ = ServerTime();
+  XSetSelectionOwner(display_, atoms_.clipboard, helper_, clipboardTime_);
   ownClipboard_ = XGetSelectionOwner(display_, atoms_.clipboard) == helper_;
   return ownClipboard_;
 }
@@ -142,12 +143,26 @@ bool X11Driver::ReadSelectionText(Atom selection, std::string* utf8, size_t maxB
   return false;
 }
 
+void X11Driver::HandOverClipboard() {
+  Locked lock(this);
+  if (lost_ || !ownClipboard_ || !hasClipboardText_) return;
+  if (XGetSelectionOwner(display_, atoms_.clipboardManager) == None) return;
+  // The manager asks for the targets named here while we wait; it answers once it has them.
+  Atom saved[] = {atoms_.utf8String, atoms_.textPlainUtf8, atoms_.string};
+  XChangeProperty(display_, helper_, atoms_.transfer, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(saved), 3);
+  XConvertSelection(display_, atoms_.clipboardManager, atoms_.saveTargets, atoms_.transfer, helper_, lastTime_);
+  XEvent ev;
+  WaitForEvent(SelectionNotify, helper_, None, &ev, std::chrono::steady_clock::now() + kTransferTimeout);
+}
+
 bool X11Driver::SetPrimaryText(const std::string& utf8) {
   Locked lock(this);
   if (lost_) return false;
   primaryText_ = utf8;
   // The selection is the user's act: it takes the time of the input that made it.
-  XSetSelectionOwner(display_, XA_PRIMARY, helper_, lastTime_);
+  primaryTime_ = lastTime_;
+  XSetSelectionOwner(display_, XA_PRIMARY, helper_, primaryTime_);
   ownPrimary_ = XGetSelectionOwner(display_, XA_PRIMARY) == helper_;
   XFlush(display_);
   return ownPrimary_;
@@ -280,6 +295,58 @@ bool X11Driver::ReadIncrementally(std::vector<unsigned char>* data, Deadline dea
   }
 }
 
+// One target of a request for a selection we own, written to `property` of the requestor; false when
+// it cannot be served.
+bool X11Driver::ServeTarget(Atom selection, Atom target, ::Window requestor, Atom property) {
+  const std::string* text = ServedText(selection);
+  if (target == atoms_.targets) {
+    std::vector<Atom> targets{atoms_.targets, atoms_.timestamp, atoms_.multiple};
+    if (text) targets.insert(targets.end(), {atoms_.utf8String, atoms_.textPlainUtf8, atoms_.string, atoms_.text});
+    XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(targets.data()), static_cast<int>(targets.size()));
+    return true;
+  }
+  if (target == atoms_.timestamp) {
+    long taken = static_cast<long>(selection == XA_PRIMARY ? primaryTime_ : clipboardTime_);
+    XChangeProperty(display_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&taken), 1);
+    return true;
+  }
+  // A text too large for one request is refused rather than sent in pieces.
+  long maxRequest =
+      XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
+  size_t limit = static_cast<size_t>(maxRequest) * 4 - 1024;
+  if (!text || text->size() > limit) return false;
+  std::string bytes;
+  Atom type = None;
+  if (target == atoms_.utf8String || target == atoms_.textPlainUtf8 || target == atoms_.text) {
+    bytes = *text;
+    type = target == atoms_.text ? atoms_.utf8String : target;
+  } else if (target == atoms_.string) {
+    bytes = Utf8ToLatin1(*text);
+    type = XA_STRING;
+  }
+  if (type == None) return false;
+  XChangeProperty(display_, requestor, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  return true;
+}
+
+// MULTIPLE names pairs of a target and a property on the requestor; a pair that cannot be served has
+// its property replaced by None.
+bool X11Driver::ServeMultiple(Atom selection, ::Window requestor, Atom property) {
+  std::vector<long> pairs = LongProperty(requestor, property, atoms_.atomPair, 1024);
+  if (pairs.empty() || pairs.size() % 2 != 0) return false;
+  for (size_t i = 0; i < pairs.size(); i += 2) {
+    auto target = static_cast<Atom>(pairs[i]), into = static_cast<Atom>(pairs[i + 1]);
+    if (into == None || target == atoms_.multiple || !ServeTarget(selection, target, requestor, into))
+      pairs[i + 1] = None;
+  }
+  XChangeProperty(display_, requestor, property, atoms_.atomPair, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+  return true;
+}
+
 void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
@@ -289,36 +356,11 @@ void X11Driver::OnSelectionRequest(const XSelectionRequestEvent& ev) {
   reply.time = ev.time;
   reply.property = None;
   Atom property = ev.property == None ? ev.target : ev.property;  // as obsolete clients ask
-  // A text too large for one request is refused rather than sent in pieces.
-  long maxRequest =
-      XExtendedMaxRequestSize(display_) ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
-  size_t limit = static_cast<size_t>(maxRequest) * 4 - 1024;
-  const std::string* text = ServedText(ev.selection);
-  if (ev.owner == helper_ && (text || (ev.selection == atoms_.clipboard && ownClipboard_))) {
-    if (ev.target == atoms_.targets) {
-      std::vector<Atom> targets{atoms_.targets};
-      if (text) {
-        targets.insert(targets.end(), {atoms_.utf8String, atoms_.textPlainUtf8, atoms_.string, atoms_.text});
-      }
-      XChangeProperty(display_, ev.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(targets.data()), static_cast<int>(targets.size()));
-      reply.property = property;
-    } else if (text && text->size() <= limit) {
-      std::string bytes;
-      Atom type = None;
-      if (ev.target == atoms_.utf8String || ev.target == atoms_.textPlainUtf8 || ev.target == atoms_.text) {
-        bytes = *text;
-        type = ev.target == atoms_.text ? atoms_.utf8String : ev.target;
-      } else if (ev.target == atoms_.string) {
-        bytes = Utf8ToLatin1(*text);
-        type = XA_STRING;
-      }
-      if (type != None) {
-        XChangeProperty(display_, ev.requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        reply.property = property;
-      }
-    }
+  bool owned = ServedText(ev.selection) || (ev.selection == atoms_.clipboard && ownClipboard_);
+  if (ev.owner == helper_ && owned) {
+    bool served = ev.target == atoms_.multiple ? ev.property != None && ServeMultiple(ev.selection, ev.requestor, property)
+                                               : ServeTarget(ev.selection, ev.target, ev.requestor, property);
+    if (served) reply.property = property;
   }
   XSendEvent(display_, ev.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   XFlush(display_);

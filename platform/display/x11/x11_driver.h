@@ -79,6 +79,7 @@ class X11Driver final : public Driver {
   bool ClipboardHasText() override;
   void EmptyClipboard() override;
   bool SetPrimaryText(const std::string& utf8) override;
+  void HandOverClipboard() override;
   bool QueryPrimaryText(std::string* utf8) override;
 
   void Alarm(ULONG kind) override;
@@ -202,6 +203,8 @@ class X11Driver final : public Driver {
 
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
+  bool ServeTarget(Atom selection, Atom target, ::Window requestor, Atom property);
+  bool ServeMultiple(Atom selection, ::Window requestor, Atom property);
   void OnSelectionClear(const XSelectionClearEvent& ev);
   void OnSelectionOwnerChanged();
   using Deadline = std::chrono::steady_clock::time_point;
@@ -265,6 +268,7 @@ class X11Driver final : public Driver {
   bool ownClipboard_ = false;
   bool hasClipboardText_ = false;  // we own it with text, not emptied
   std::string clipboardText_;
+  Time clipboardTime_ = CurrentTime, primaryTime_ = CurrentTime;  // when we took each selection
   // PRIMARY: the text the user selected last in one of our windows, while we own it.
   bool ownPrimary_ = false;
   std::string primaryText_;

@@ -1,0 +1,56 @@
+// The calculator's clipboard as other X programs meet it: the targets beyond text that they ask for,
+// and the clipboard manager that keeps the text once the calculator has ended.
+#include "quorvel_on_x.h"
+// After gtest: the X headers define names that gtest also uses.
+#include "selection_peer.h"
+
+namespace {
+
+using namespace e2e;
+
+// TIMESTAMP tells when the calculator took the clipboard; MULTIPLE serves several targets at once and
+// marks the ones it cannot serve.
+TEST_F(QuorvelOnX, TheClipboardAnswersTimestampAndMultipleTargets) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Type("2+3"));
+  ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == "2+3"; }));
+
+  SelectionPeer peer(display_);
+  ASSERT_TRUE(peer.Connected());
+  Atom stamp = peer.Intern("PEER_TIMESTAMP");
+  ASSERT_EQ(peer.Convert(peer.Intern("TIMESTAMP"), stamp), stamp);
+  auto [type, items] = peer.Property(stamp);
+  EXPECT_EQ(type, XA_INTEGER);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_NE(items[0], 0);
+
+  Atom list = peer.Intern("PEER_MULTIPLE"), text = peer.Intern("PEER_TEXT"), other = peer.Intern("PEER_OTHER");
+  peer.SetPairs(list, {static_cast<long>(peer.Intern("UTF8_STRING")), static_cast<long>(text),
+                       static_cast<long>(peer.Intern("image/png")), static_cast<long>(other)});
+  ASSERT_EQ(peer.Convert(peer.Intern("MULTIPLE"), list), list);
+  EXPECT_EQ(peer.Text(text), "2+3");
+  std::vector<long> answered = peer.Property(list).second;
+  ASSERT_EQ(answered.size(), 4u);
+  EXPECT_EQ(answered[1], static_cast<long>(text));
+  EXPECT_EQ(answered[3], static_cast<long>(None)) << "a target it cannot serve is not marked";
+}
+
+// Ending, the calculator hands the text it copied to the clipboard manager (SAVE_TARGETS) and waits
+// until the manager has it.
+TEST_F(QuorvelOnX, AtItsEndTheCalculatorHandsTheClipboardToTheClipboardManager) {
+  SelectionPeer manager(display_);
+  ASSERT_TRUE(manager.Connected());
+  ASSERT_TRUE(manager.ManageClipboard());
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Type("7*6"));
+  ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == "7*6"; }));
+  ASSERT_TRUE(Keys({"alt+F4"}));
+  EXPECT_EQ(manager.KeepTheClipboardWhenAsked(), std::optional<std::string>("7*6"));
+  ExpectCleanEnd(app.pid);
+}
+
+}  // namespace
