@@ -117,6 +117,7 @@ X11Driver::X11Driver(Display* display) : display_(display) {
                                    XFixesSelectionClientCloseNotifyMask);
   }
   sharedMemory_ = x11::SharedMemoryWorks(display_);
+  TakeStartupId();
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
   // Read once: the fonts made at one resolution are kept for the program's life.

@@ -201,6 +201,12 @@ class X11Driver final : public Driver {
   bool OnSessionMessage(const XClientMessageEvent& ev);
   void SendSessionMessage(::Window target, Atom type);
 
+  // Startup notification and the user's time (x11_startup.cpp).
+  void TakeStartupId();
+  void EndStartupNotification(const Surface& first);
+  void NoteUserTime(::Window xid, Time time);
+  void StampUserTime(const Surface& s);
+
   // Clipboard (x11_clipboard.cpp).
   void OnSelectionRequest(const XSelectionRequestEvent& ev);
   bool ServeTarget(Atom selection, Atom target, ::Window requestor, Atom property);
@@ -256,6 +262,9 @@ class X11Driver final : public Driver {
   HWND captured_ = NULLHANDLE;
   POINTL pointer_{0, 0};
   Time lastTime_ = CurrentTime;  // the server time of the latest event seen
+  // The time of the user's latest press (or of the launch), and the launcher's notification to end.
+  Time userTime_ = CurrentTime;
+  std::string startupId_;
   ::Cursor cursor_ = 0;
   bool cursorOwned_ = false;  // cursor_ was made from an image and must be freed
   std::unordered_map<LONG, ::Cursor> systemCursors_;

@@ -198,8 +198,11 @@ void X11Driver::SetSurfaceSizeLimits(HWND window, SIZEL minimum, SIZEL maximum) 
 
 void X11Driver::Map(Surface& s) {
   SetHints(s, false);
+  StampUserTime(s);
   XMapWindow(display_, s.xid);
   if (s.kind == SurfaceKind::Popup) XRaiseWindow(display_, s.xid);
+  // The first window painted and shown ends the launcher's busy pointer.
+  if (s.kind != SurfaceKind::Popup) EndStartupNotification(s);
 }
 
 void X11Driver::Unmap(Surface& s) {

@@ -1,8 +1,9 @@
-// The calculator's clipboard as other X programs meet it: the targets beyond text that they ask for,
-// and the clipboard manager that keeps the text once the calculator has ended.
+// The calculator among other X programs of the desktop: the clipboard targets beyond text that they
+// ask for, the clipboard manager that keeps the text once the calculator has ended, and the launcher
+// that starts it from its desktop entry.
 #include "quorvel_on_x.h"
 // After gtest: the X headers define names that gtest also uses.
-#include "selection_peer.h"
+#include "x_peer.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ TEST_F(QuorvelOnX, TheClipboardAnswersTimestampAndMultipleTargets) {
   ASSERT_TRUE(Keys({"ctrl+a", "ctrl+c"}));
   ASSERT_TRUE(xtest::Eventually([&] { return Clipboard() == "2+3"; }));
 
-  SelectionPeer peer(display_);
+  XPeer peer(display_);
   ASSERT_TRUE(peer.Connected());
   Atom stamp = peer.Intern("PEER_TIMESTAMP");
   ASSERT_EQ(peer.Convert(peer.Intern("TIMESTAMP"), stamp), stamp);
@@ -40,7 +41,7 @@ TEST_F(QuorvelOnX, TheClipboardAnswersTimestampAndMultipleTargets) {
 // Ending, the calculator hands the text it copied to the clipboard manager (SAVE_TARGETS) and waits
 // until the manager has it.
 TEST_F(QuorvelOnX, AtItsEndTheCalculatorHandsTheClipboardToTheClipboardManager) {
-  SelectionPeer manager(display_);
+  XPeer manager(display_);
   ASSERT_TRUE(manager.Connected());
   ASSERT_TRUE(manager.ManageClipboard());
   Instance app = StartFocused(NewProfile());
@@ -51,6 +52,29 @@ TEST_F(QuorvelOnX, AtItsEndTheCalculatorHandsTheClipboardToTheClipboardManager) 
   ASSERT_TRUE(Keys({"alt+F4"}));
   EXPECT_EQ(manager.KeepTheClipboardWhenAsked(), std::optional<std::string>("7*6"));
   ExpectCleanEnd(app.pid);
+}
+
+// The desktop entry asks for startup notification; started as a launcher starts it, the program ends
+// the notification once its window shows, names the launch on it, and gives it the time of the click
+// that launched it.
+TEST_F(QuorvelOnX, TheDesktopEntryStartsTheProgramWithAStartupNotificationThatEnds) {
+  std::ifstream entry(std::string(QUORVEL_BUILD_DIR) + "/share/applications/quorvel.desktop");
+  std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+  ASSERT_NE(text.find("\nExec=quorvel\n"), std::string::npos) << text;
+  ASSERT_NE(text.find("\nStartupNotify=true\n"), std::string::npos) << text;
+
+  XPeer launcher(display_);
+  ASSERT_TRUE(launcher.Connected());
+  launcher.ListenToStartupMessages();
+  setenv("DESKTOP_STARTUP_ID", "launcher-1234-host-quorvel-0_TIME4321", 1);
+  Instance app = StartQuorvel("Quorvel", NewProfile());
+  unsetenv("DESKTOP_STARTUP_ID");
+  ASSERT_FALSE(app.window.empty());
+  EXPECT_EQ(launcher.NextStartupMessage(), "remove: ID=\"launcher-1234-host-quorvel-0_TIME4321\"");
+  auto window = static_cast<Window>(std::stoul(app.window));
+  EXPECT_EQ(launcher.WindowProperty(window, "_NET_WM_USER_TIME"), std::vector<long>{4321});
+  EXPECT_NE(Tool({"xprop", "-id", app.window, "_NET_STARTUP_ID"}).out.find("launcher-1234-host-quorvel-0_TIME4321"),
+            std::string::npos);
 }
 
 }  // namespace

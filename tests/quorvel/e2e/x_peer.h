@@ -1,6 +1,6 @@
 // Another X program as the tests need one beside the calculator: one that asks for the clipboard by
-// targets of its own choosing, and the desktop's clipboard manager that keeps the text at the
-// calculator's end.
+// targets of its own choosing, the desktop's clipboard manager that keeps the text at the
+// calculator's end, and a launcher that hears the end of its startup notification.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -16,18 +16,18 @@
 
 namespace e2e {
 
-class SelectionPeer {
+class XPeer {
  public:
-  explicit SelectionPeer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  explicit XPeer(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) return;
     window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(display_, window_, PropertyChangeMask);
   }
-  ~SelectionPeer() {
+  ~XPeer() {
     if (display_) XCloseDisplay(display_);
   }
-  SelectionPeer(const SelectionPeer&) = delete;
-  SelectionPeer& operator=(const SelectionPeer&) = delete;
+  XPeer(const XPeer&) = delete;
+  XPeer& operator=(const XPeer&) = delete;
 
   bool Connected() const { return display_ != nullptr; }
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
@@ -66,6 +66,43 @@ class SelectionPeer {
   void SetPairs(Atom property, std::vector<long> pairs) {
     XChangeProperty(display_, window_, property, Intern("ATOM_PAIR"), 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+  }
+
+  // Listens to the startup notification messages that programs send to the root window.
+  void ListenToStartupMessages() {
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+    XFlush(display_);
+  }
+
+  // The next whole startup notification message; empty when none came.
+  std::string NextStartupMessage() {
+    Atom begin = Intern("_NET_STARTUP_INFO_BEGIN"), more = Intern("_NET_STARTUP_INFO");
+    std::string message;
+    XEvent ev;
+    while (WaitFor(ClientMessage, &ev)) {
+      if (ev.xclient.message_type != begin && ev.xclient.message_type != more) continue;
+      if (ev.xclient.message_type == begin) message.clear();
+      for (char c : ev.xclient.data.b) {
+        if (c == '\0') return message;
+        message.push_back(c);
+      }
+    }
+    return "";
+  }
+
+  // A 32-bit property of another program's window.
+  std::vector<long> WindowProperty(Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display_, window, Intern(name), 0, 64, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success && data) {
+      if (format == 32) items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+      XFree(data);
+    }
+    return items;
   }
 
   // Becomes the clipboard manager.
