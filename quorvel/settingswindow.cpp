@@ -16,6 +16,7 @@ constexpr ULONG kFirstFocusMsg = WM_USER + 1;  // posted once the frame is on sh
 constexpr ULONG kFrameFlags =
     FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_SHELLPOSITION | FCF_NOMOVEWITHOWNER;
 constexpr ULONG kNotebookStyle = WS_GROUP | WS_TABSTOP | BKS_SPIRALBIND | BKS_MAJORTABRIGHT | BKS_BACKPAGESBR;
+// Sizes at the standard resolution: the notebook grows with the display's resolution as its text does.
 constexpr LONG kFrameCx = 352, kFrameCy = 330;
 constexpr USHORT kTabCx = 80, kTabCy = 25;
 constexpr char kNotebookFont[] = "10.Helv";
@@ -178,7 +179,8 @@ HWND SettingsWindow(HWND hwndFrame) {
   WinSendMsg(notebook, kSetupMsg, MPFROMP(reinterpret_cast<PVOID>(own)),
              MPFROMHWND(WinWindowFromID(hwndFrame, FID_CLIENT)));
   AddSwitchEntry(frame, title);
-  WinSetWindowPos(frame, HWND_TOP, 0, 0, kFrameCx, kFrameCy, SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+  WinSetWindowPos(frame, HWND_TOP, 0, 0, PmScaleToDisplay(kFrameCx), PmScaleToDisplay(kFrameCy),
+                  SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
   WinPostMsg(notebook, kFirstFocusMsg, MPVOID, MPVOID);
   return frame;
 }
@@ -201,7 +203,8 @@ ULONG InsertPage(HWND hwndNotebook, HWND hwndPage, PSZ pszStatusText, PSZ pszTab
   ULONG id = LONGFROMMR(WinSendMsg(hwndNotebook, BKM_INSERTPAGE, MPVOID,
                                    MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, BKA_LAST)));
   if (pszTabText) {
-    WinSendMsg(hwndNotebook, BKM_SETDIMENSIONS, MPFROM2SHORT(kTabCx, kTabCy), MPFROMSHORT(BKA_MAJORTAB));
+    WinSendMsg(hwndNotebook, BKM_SETDIMENSIONS, MPFROM2SHORT(PmScaleToDisplay(kTabCx), PmScaleToDisplay(kTabCy)),
+               MPFROMSHORT(BKA_MAJORTAB));
     WinSendMsg(hwndNotebook, BKM_SETDIMENSIONS, MPFROM2SHORT(0, 0), MPFROMSHORT(BKA_MINORTAB));
     WinSendMsg(hwndNotebook, BKM_SETTABTEXT, MPFROMLONG(id), pszTabText);
   }

@@ -33,7 +33,10 @@ void CreateWindows(Quorvel& app, const std::string& className) {
 // default one) at the place the shell suggests for a new window.
 void PlaceFrame(const Quorvel& app, const std::string& appName) {
   BOOL restored = WinRestoreWindowPos(appName.c_str(), kWindowPosKey, app.frame);
-  if (!restored) WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, kDefaultWidth, kDefaultHeight, SWP_SIZE);
+  if (!restored) {
+    WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, PmScaleToDisplay(kDefaultWidth), PmScaleToDisplay(kDefaultHeight),
+                    SWP_SIZE);
+  }
   if (!restored || app.instance > 1) {
     SWP suggested{};
     WinQueryTaskSizePos(app.hab, 0, &suggested);

@@ -3,6 +3,7 @@
 // history, follows links, remembers its place in the profile and closes with Esc.
 #include "helpmgr/help.h"
 #include "helpmgr/viewer.h"
+#include "pmgpi/gpi.h"
 
 #include <pm/pm.h>
 
@@ -20,9 +21,15 @@ using Result = std::optional<MRESULT>;
 
 constexpr PCSZ kProfileApp = "PM_HelpWindow";  // the key is the library's file name
 constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON;
+// Sizes at the standard resolution; the window's parts grow with the display's resolution as its text does.
 constexpr LONG kDefaultCx = 840, kDefaultCy = 600;
 constexpr char kPaneFont[] = "10.Helv";
 constexpr LONG kPad = 6, kButtonCx = 92, kButtonCy = 26, kLabelCy = 18, kSearchCy = 20;
+constexpr LONG kPaneMinCx = 160, kPaneMaxCx = 300;
+
+LONG Scaled(LONG pixels) {
+  return pm::gpi::ScaledToDisplay(pixels);
+}
 
 enum ChildId : ULONG {
   kContentsButton = 1,
@@ -72,8 +79,8 @@ void Place(HWND hwnd, LONG x, LONG y, LONG cx, LONG cy) {
 RECTL TextArea(HWND client) {
   RECTL r;
   WinQueryWindowRect(client, &r);
-  LONG pane = std::clamp<LONG>(r.xRight * 30 / 100, 160, 300);
-  return RECTL{2 * kPad + pane + 1, kPad + 1, r.xRight - kPad - 1, r.yTop - 2 * kPad - kButtonCy - 1};
+  LONG pane = std::clamp<LONG>(r.xRight * 30 / 100, Scaled(kPaneMinCx), Scaled(kPaneMaxCx));
+  return RECTL{2 * Scaled(kPad) + pane + 1, Scaled(kPad) + 1, r.xRight - Scaled(kPad) - 1, r.yTop - 2 * Scaled(kPad) - Scaled(kButtonCy) - 1};
 }
 
 void LayOut(HWND client) {
@@ -81,25 +88,25 @@ void LayOut(HWND client) {
   if (!v) return;
   RECTL r;
   WinQueryWindowRect(client, &r);
-  LONG x = kPad;
+  LONG x = Scaled(kPad);
   for (const Button& b : kButtons) {
-    Place(Child(client, b.id), x, r.yTop - kPad - kButtonCy, kButtonCx, kButtonCy);
-    x += kButtonCx + kPad;
+    Place(Child(client, b.id), x, r.yTop - Scaled(kPad) - Scaled(kButtonCy), Scaled(kButtonCx), Scaled(kButtonCy));
+    x += Scaled(kButtonCx) + Scaled(kPad);
   }
   RECTL text = TextArea(client);
   Place(Child(client, kText), text.xLeft, text.yBottom, text.xRight - text.xLeft, text.yTop - text.yBottom);
-  LONG paneRight = text.xLeft - 1 - kPad, top = text.yTop + 1;
+  LONG paneRight = text.xLeft - 1 - Scaled(kPad), top = text.yTop + 1;
   bool index = v->pane == Pane::Index;
   WinShowWindow(Child(client, kSearchLabel), index);
   WinShowWindow(Child(client, kSearchField), index);
   if (index) {
-    Place(Child(client, kSearchLabel), kPad, top - kLabelCy, paneRight - kPad, kLabelCy);
-    top -= kLabelCy + kSearchCy + 3;
+    Place(Child(client, kSearchLabel), Scaled(kPad), top - Scaled(kLabelCy), paneRight - Scaled(kPad), Scaled(kLabelCy));
+    top -= Scaled(kLabelCy) + Scaled(kSearchCy) + 3;
     // The field's margin grows it by three pixels on every side.
-    Place(Child(client, kSearchField), kPad + 3, top, paneRight - kPad - 6, kSearchCy - 3);
-    top -= kPad;
+    Place(Child(client, kSearchField), Scaled(kPad) + 3, top, paneRight - Scaled(kPad) - 6, Scaled(kSearchCy) - 3);
+    top -= Scaled(kPad);
   }
-  Place(Child(client, kList), kPad, kPad, paneRight - kPad, top - kPad);
+  Place(Child(client, kList), Scaled(kPad), Scaled(kPad), paneRight - Scaled(kPad), top - Scaled(kPad));
 }
 
 // ---- The side pane ------------------------------------------------------------------------------------------
@@ -359,7 +366,7 @@ Result Dispatch(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
 // Beside the program's window when it was never placed by the reader.
 void PlaceFirstTime(HWND frame, HWND app) {
   LONG screenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  LONG cx = std::min(kDefaultCx, screenCx), cy = std::min(kDefaultCy, screenCy);
+  LONG cx = std::min(Scaled(kDefaultCx), screenCx), cy = std::min(Scaled(kDefaultCy), screenCy);
   SWP near{};
   HWND appFrame = app;
   while (appFrame && WinQueryWindow(appFrame, QW_PARENT) != HWND_DESKTOP) appFrame = WinQueryWindow(appFrame, QW_PARENT);

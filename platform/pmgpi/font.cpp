@@ -231,6 +231,10 @@ int DisplayDpi() {
   return displayDpi;
 }
 
+LONG ScaledToDisplay(LONG pixels) {
+  return static_cast<LONG>(std::lround(static_cast<double>(pixels) * displayDpi / kStandardDpi));
+}
+
 Font::~Font() {
   if (scaled) cairo_scaled_font_destroy(scaled);
 }

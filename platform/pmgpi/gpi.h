@@ -23,6 +23,8 @@ namespace pm::gpi {
 inline constexpr int kStandardDpi = 96;
 void SetDisplayDpi(int dpi);
 int DisplayDpi();
+// `pixels` at kStandardDpi, at the display's resolution.
+LONG ScaledToDisplay(LONG pixels);
 
 // Where a presentation space draws: a window's area inside its top-level window's image.
 struct PsTarget {

@@ -7,10 +7,14 @@ namespace {
 // The bars that hold a line of text (title bar, menu bar) grow with the text on a display of a
 // higher resolution; the sizes are those at the standard resolution.
 LONG AtDisplayDpi(LONG pixels) {
-  return pixels * pm::gpi::DisplayDpi() / pm::gpi::kStandardDpi;
+  return pm::gpi::ScaledToDisplay(pixels);
 }
 
 }  // namespace
+
+LONG PmScaleToDisplay(LONG pixels) {
+  return pm::gpi::ScaledToDisplay(pixels);
+}
 
 LONG WinQuerySysValue(HWND, LONG iSysValue) {
   pm::display::Driver* d = pm::display::Current();

@@ -5,6 +5,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace pm::display {
@@ -15,6 +17,12 @@ HeadlessDriver::HeadlessDriver() {
 
 HeadlessDriver::~HeadlessDriver() {
   if (eventFd_ >= 0) close(eventFd_);
+}
+
+int HeadlessDriver::Resolution() {
+  const char* dpi = getenv("PM_HEADLESS_DPI");
+  int value = dpi ? atoi(dpi) : 0;
+  return value >= 48 && value <= 480 ? value : 96;
 }
 
 SIZEL HeadlessDriver::ScreenSize() {

@@ -18,6 +18,9 @@ class HeadlessDriver final : public Driver {
 
   const char* Name() const override { return "headless"; }
   SIZEL ScreenSize() override;
+  // 96 dots per inch unless PM_HEADLESS_DPI names another: a test of a whole program at a high
+  // resolution sets it for its process.
+  int Resolution() override;
 
   bool CreateSurface(HWND window, SurfaceKind kind, HWND owner, const RECTL& rect) override;
   void DestroySurface(HWND window) override;

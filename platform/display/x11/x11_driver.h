@@ -204,7 +204,7 @@ class X11Driver final : public Driver {
   // Startup notification and the user's time (x11_startup.cpp).
   void TakeStartupId();
   void EndStartupNotification(const Surface& first);
-  void NoteUserTime(::Window xid, Time time);
+  void NoteUserTime(Time time);
   void StampUserTime(const Surface& s);
 
   // Clipboard (x11_clipboard.cpp).

@@ -148,7 +148,7 @@ bool X11Driver::KeyNeedsInputMethod(XKeyEvent& ev) {
 
 void X11Driver::OnKey(XKeyEvent& ev) {
   NoteTime(ev.time);
-  if (ev.type == KeyPress) NoteUserTime(ev.window, ev.time);
+  if (ev.type == KeyPress) NoteUserTime(ev.time);
   x11::KeyFacts key;
   key.keycode = ev.keycode;
   key.state = ev.state;
@@ -227,7 +227,7 @@ POINTL X11Driver::DesktopPoint(::Window xid, int x, int y, int rootX, int rootY)
 
 void X11Driver::OnButton(const XButtonEvent& ev) {
   NoteTime(ev.time);
-  if (ev.type == ButtonPress) NoteUserTime(ev.window, ev.time);
+  if (ev.type == ButtonPress) NoteUserTime(ev.time);
   pointerArrived_ = true;
   InputEvent e;
   e.position = DesktopPoint(ev.window, ev.x, ev.y, ev.x_root, ev.y_root);

@@ -1,6 +1,6 @@
 // The X11 driver's part in the desktop's conventions for a program that starts and is used: the
 // launcher's startup notification ended once the first window shows, and the time of the user's last
-// action on each window, by which window managers judge whether a new window may take the focus.
+// action given to each window as it shows, by which window managers judge whether it may take the focus.
 #include "display/x11/x11_driver.h"
 #include "display/x11/x11_startup.h"
 
@@ -64,10 +64,8 @@ void X11Driver::EndStartupNotification(const Surface& first) {
   }
 }
 
-void X11Driver::NoteUserTime(::Window xid, Time time) {
-  if (time == CurrentTime) return;
-  userTime_ = time;
-  if (Surface* s = FindX(xid)) StampUserTime(*s);
+void X11Driver::NoteUserTime(Time time) {
+  if (time != CurrentTime) userTime_ = time;
 }
 
 void X11Driver::StampUserTime(const Surface& s) {

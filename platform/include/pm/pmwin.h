@@ -625,6 +625,9 @@ HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad);
 BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
+// A size in pixels at the standard resolution (96 dots per inch) at the display's resolution: the one
+// factor (1 at 96, 1.5 at 144, 2 at 192) by which everything drawn to a fixed pixel size grows.
+LONG PmScaleToDisplay(LONG pixels);
 
 // ---- Processes ------------------------------------------------------------------------------------------
 BOOL WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid);
