@@ -121,6 +121,7 @@ class X11Driver final : public Driver {
     bool mapWhenPainted = false;
     bool focused = false;  // has the X input focus
     XIC inputContext = nullptr;
+    std::vector<long> icon;  // _NET_WM_ICON of its own, empty for none
     std::unique_ptr<x11::Backbuffer> backbuffer;
     std::vector<XRectangle> dirty;  // X orientation, sent at the next flush
   };
@@ -148,6 +149,7 @@ class X11Driver final : public Driver {
   // Surfaces (x11_surfaces.cpp).
   void SetHints(const Surface& s, bool iconic);
   void SetNormalHints(const Surface& s);
+  void PutIcon(const Surface& s);
   void PlaceOnServer(Surface& s);
   void Map(Surface& s);
   void Unmap(Surface& s);
@@ -249,6 +251,7 @@ class X11Driver final : public Driver {
   bool lostReported_ = false;
 
   std::unordered_map<HWND, Surface> surfaces_;
+  std::vector<long> programIcon_;  // the first icon set: that of windows without one
   std::vector<GrabbedKey> grabs_;
   // The key whose global press holds the keyboard until the window layer decides: replayed, its
   // release goes to another program, so this process stops counting it as held.

@@ -1,6 +1,7 @@
 // The X11 driver's surfaces: creating top-level windows with the events they select and the hints
 // they carry, placing, sizing, showing, minimising and naming them.
 #include "display/x11/x11_driver.h"
+#include "display/x11/x11_icon.h"
 
 #include "common/utf8.h"
 
@@ -94,6 +95,7 @@ bool X11Driver::CreateSurface(HWND window, SurfaceKind kind, HWND owner, const R
   XChangeProperty(display_, xid, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
   MarkPlatformWindow(s);
+  PutIcon(s);
   Atom protocols[] = {atoms_.wmDeleteWindow, atoms_.netWmPing};
   XSetWMProtocols(display_, xid, protocols, 2);
   // The frame draws its own title bar and borders.
@@ -283,19 +285,29 @@ void X11Driver::SetSurfaceIcon(HWND window, const uint32_t* argb, LONG width, LO
   if (lost_) return;
   Surface* s = Find(window);
   if (!s) return;
-  if (!argb || width <= 0 || height <= 0) {
-    XDeleteProperty(display_, s->xid, atoms_.netWmIcon);
+  s->icon = x11::IconSizes(argb, width, height);
+  // The first icon is the program's: its windows without one of their own (dialogs, the help window)
+  // show it in task bars rather than a stranger's.
+  if (programIcon_.empty()) {
+    programIcon_ = s->icon;
+    for (auto& [hwnd, other] : surfaces_) {
+      if (&other != s) PutIcon(other);
+    }
+  }
+  PutIcon(*s);
+  XFlush(display_);
+}
+
+void X11Driver::PutIcon(const Surface& s) {
+  if (s.kind == SurfaceKind::Popup) return;
+  const std::vector<long>& icon = s.icon.empty() ? programIcon_ : s.icon;
+  if (icon.empty()) {
+    XDeleteProperty(display_, s.xid, atoms_.netWmIcon);
     return;
   }
   // Format-32 property data is passed as longs, whatever their size.
-  std::vector<long> data;
-  data.reserve(2 + static_cast<size_t>(width) * height);
-  data.push_back(width);
-  data.push_back(height);
-  for (LONG i = 0; i < width * height; ++i) data.push_back(static_cast<long>(argb[i]));
-  XChangeProperty(display_, s->xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
-  XFlush(display_);
+  XChangeProperty(display_, s.xid, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
 }
 
 }  // namespace pm::display

@@ -1,6 +1,6 @@
 // The calculator among other X programs of the desktop: the clipboard targets beyond text that they
-// ask for, the clipboard manager that keeps the text once the calculator has ended, and the launcher
-// that starts it from its desktop entry.
+// ask for, the clipboard manager that keeps the text once the calculator has ended, the launcher that
+// starts it from its desktop entry, and the task bars that list its windows with their icons.
 #include "quorvel_on_x.h"
 // After gtest: the X headers define names that gtest also uses.
 #include "x_peer.h"
@@ -75,6 +75,40 @@ TEST_F(QuorvelOnX, TheDesktopEntryStartsTheProgramWithAStartupNotificationThatEn
   EXPECT_EQ(launcher.WindowProperty(window, "_NET_WM_USER_TIME"), std::vector<long>{4321});
   EXPECT_NE(Tool({"xprop", "-id", app.window, "_NET_STARTUP_ID"}).out.find("launcher-1234-host-quorvel-0_TIME4321"),
             std::string::npos);
+}
+
+// Task bars list the settings notebook under the calculator, as its dialog, and show the calculator's
+// icon for it and for the help window; the icon comes at the sizes task bars and window lists show.
+TEST_F(QuorvelOnX, TheNotebookIsTheCalculatorsDialogAndEveryWindowHasItsIconAtEverySize) {
+  Instance app = StartFocused(NewProfile());
+  ASSERT_FALSE(app.window.empty());
+  auto property = [&](const std::string& window, const char* name) {
+    return Tool({"xprop", "-id", window, name}).out;
+  };
+  auto expectIcons = [&](const std::string& window, const char* what) {
+    std::string icons = property(window, "_NET_WM_ICON");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)", "Icon (64 x 64)"}) {
+      EXPECT_NE(icons.find(size), std::string::npos) << what << " has no " << size;
+    }
+  };
+  expectIcons(app.window, "the calculator");
+  ASSERT_TRUE(Keys({"F1"}));
+  std::string help;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(help = WindowOf("Quorvel - Help Window - Quorvel", app.pid)).empty(); }));
+  expectIcons(help, "the help window");
+  ASSERT_TRUE(Keys({"Escape"}));
+  ASSERT_TRUE(xtest::Eventually([&] { return WindowOf("Quorvel - Help Window - Quorvel", app.pid).empty(); }));
+
+  ASSERT_TRUE(Click(app.window, kBorder + kTitleBar / 2, kBorder + kTitleBar / 2));
+  ASSERT_FALSE(WaitForOneOtherWindow(app).empty());
+  ASSERT_TRUE(Keys({"s"}));
+  std::string notebook;
+  ASSERT_TRUE(xtest::Eventually([&] { return !(notebook = WindowOf("Quorvel - Settings", app.pid)).empty(); }));
+  EXPECT_NE(property(notebook, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+  char owner[32];
+  snprintf(owner, sizeof owner, "0x%lx", std::stoul(app.window));
+  EXPECT_NE(property(notebook, "WM_TRANSIENT_FOR").find(owner), std::string::npos);
+  expectIcons(notebook, "the notebook");
 }
 
 }  // namespace
