@@ -2,6 +2,7 @@
 // Xlib, finding surfaces, the input method and the bell.
 #include "display/x11/x11_driver.h"
 
+#include "display/x11/x11_keys.h"
 #include "display/x11/x11_resolution.h"
 
 #include <X11/XKBlib.h>
@@ -25,18 +26,34 @@ namespace {
 constexpr int kBellPitch[] = {880, 1320, 330};
 constexpr int kBellMillis = 120;
 
-// The built-in input method: dead keys and Compose sequences, and text in UTF-8. It takes its
-// Compose table from the character type of the locale in force when it opens: the user's when that
-// is UTF-8, else C.UTF-8, so that what is composed is never limited to the characters of a legacy
-// character set. The process's own locale is left as it was.
-XIM OpenInputMethod(Display* display) {
+// The input method server that the desktop names in XMODIFIERS (an ibus or fcitx user's), else the
+// built-in input method: dead keys and Compose sequences. Text comes in UTF-8 either way. The built-in
+// one takes its Compose table from the character type of the locale in force when it opens: the
+// user's when that is UTF-8, else C.UTF-8, so that what is composed is never limited to the
+// characters of a legacy character set. The process's own locale is left as it was.
+XIM OpenInputMethod(Display* display, bool server) {
   std::string previous = setlocale(LC_CTYPE, nullptr);
   const char* user = setlocale(LC_CTYPE, "");
   if (!user || strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
-  XSetLocaleModifiers("@im=none");
-  XIM method = XOpenIM(display, nullptr, nullptr, nullptr);
+  // An empty modifier list reads XMODIFIERS.
+  XIM method = XSetLocaleModifiers(server ? "" : "@im=none") ? XOpenIM(display, nullptr, nullptr, nullptr) : nullptr;
   setlocale(LC_CTYPE, previous.c_str());
   return method;
+}
+
+// The style of the input contexts: the server's own window shows the text being composed (the
+// root-window style), or nothing shows it.
+XIMStyle PreeditStyle(XIM method) {
+  XIMStyles* styles = nullptr;
+  XIMStyle chosen = XIMPreeditNothing | XIMStatusNothing;
+  if (XGetIMValues(method, XNQueryInputStyle, &styles, nullptr) != nullptr || !styles) return chosen;
+  bool root = false, none = false;
+  for (unsigned short i = 0; i < styles->count_styles; ++i) {
+    root = root || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+    none = none || styles->supported_styles[i] == (XIMPreeditNone | XIMStatusNone);
+  }
+  XFree(styles);
+  return root || !none ? chosen : (XIMPreeditNone | XIMStatusNone);
 }
 
 }  // namespace
@@ -118,6 +135,14 @@ X11Driver::X11Driver(Display* display) : display_(display) {
   }
   sharedMemory_ = x11::SharedMemoryWorks(display_);
   TakeStartupId();
+  // A server named by the desktop composes every key, also plain ones: it is opened at once. Opening
+  // one costs a few requests; the built-in method's Compose table waits for a key that needs it.
+  inputMethodServer_ = !x11::InputMethodServer(getenv("XMODIFIERS")).empty();
+  if (inputMethodServer_) {
+    StartInputMethod();
+    // Named but not running: the built-in method, when a key needs it.
+    if (!inputMethod_) inputMethodServer_ = inputMethodStarted_ = false;
+  }
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_, True, &detectable);
   // Read once: the fonts made at one resolution are kept for the program's life.
@@ -208,15 +233,16 @@ int X11Driver::Resolution() {
 void X11Driver::StartInputMethod() {
   if (inputMethodStarted_) return;
   inputMethodStarted_ = true;
-  inputMethod_ = OpenInputMethod(display_);
+  inputMethod_ = OpenInputMethod(display_, inputMethodServer_);
+  if (inputMethod_) inputStyle_ = PreeditStyle(inputMethod_);
   for (auto& [hwnd, s] : surfaces_) CreateInputContext(s);
 }
 
 void X11Driver::CreateInputContext(Surface& s) {
   // Menus take keys, never composed text: they do without an input context of their own.
   if (!inputMethod_ || s.inputContext || s.kind == SurfaceKind::Popup) return;
-  s.inputContext = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                             s.xid, XNFocusWindow, s.xid, nullptr);
+  s.inputContext =
+      XCreateIC(inputMethod_, XNInputStyle, inputStyle_, XNClientWindow, s.xid, XNFocusWindow, s.xid, nullptr);
   if (s.inputContext && s.focused) XSetICFocus(s.inputContext);
 }
 

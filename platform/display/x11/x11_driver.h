@@ -244,6 +244,8 @@ class X11Driver final : public Driver {
   bool sharedMemory_ = false;
   XIM inputMethod_ = nullptr;
   bool inputMethodStarted_ = false;
+  bool inputMethodServer_ = false;  // XMODIFIERS names a server
+  XIMStyle inputStyle_ = XIMPreeditNothing | XIMStatusNothing;
   int xfixesEventBase_ = -1;  // -1: no XFixes selection events
   // Set once by whichever thread finds the connection broken. From then on no call goes to Xlib: a
   // thread could wait there for ever for another that was reading when the connection broke.

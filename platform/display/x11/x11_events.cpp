@@ -3,6 +3,8 @@
 #include "display/x11/x11_driver.h"
 #include "display/x11/x11_keys.h"
 
+#include "common/utf8.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace pm::display {
 namespace {
@@ -156,7 +159,9 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   // Ctrl and Alt combinations carry the character the key types without Ctrl.
   XKeyEvent plain = ev;
   plain.state &= ~ControlMask;
-  char text[64];
+  char text[256];
+  // What an input method commits beyond the first character of its text: typed after the key.
+  std::u32string more;
   // A global key (a grab on the root window) comes whichever program has the keyboard.
   const bool global = ev.window == root_;
   if (key.release) {
@@ -167,15 +172,18 @@ void X11Driver::OnKey(XKeyEvent& ev) {
     auto typed = keyCharacters_.find(ev.keycode);
     key.character = typed != keyCharacters_.end() ? typed->second : x11::CharacterOfKeysym(key.keysym);
   } else {
-    key.repeat = !keysDown_.insert(ev.keycode).second;
+    // The text an input method server commits comes as a press of no key, and no release follows.
+    key.repeat = ev.keycode != 0 && !keysDown_.insert(ev.keycode).second;
     Surface* s = FindX(ev.window);
     int length = 0;
     if (s && s->inputContext) {
       Status status = 0;
-      length = Xutf8LookupString(s->inputContext, &plain, text, sizeof text, &key.keysym, &status);
+      length = Xutf8LookupString(s->inputContext, &plain, text, sizeof text - 1, &key.keysym, &status);
       if (status != XLookupChars && status != XLookupBoth) length = 0;
       if (status == XLookupChars) key.keysym = NoSymbol;
-      key.character = x11::FirstCodePoint(text, length);
+      std::u32string typed = utf8::Decode(std::string_view(text, static_cast<size_t>(length)));
+      key.character = typed.empty() ? 0 : typed[0];
+      if (typed.size() > 1) more = typed.substr(1);
     } else {
       length = XLookupString(&plain, text, sizeof text, &key.keysym, nullptr);
       key.character = x11::CharacterOfKeysym(key.keysym);
@@ -199,6 +207,18 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   if (global) e.window = KeyboardSurface();
   if (global && !key.release && !key.repeat) frozenKeycode_ = ev.keycode;
   Queue(e);
+  for (char32_t c : more) {
+    if (c < 0x20 || c == 0x7F) continue;
+    x11::KeyFacts typed;
+    typed.character = c;
+    x11::KeyMessage m = x11::TranslateKey(typed);
+    InputEvent extra = e;
+    extra.keyFlags = m.flags;
+    extra.scanCode = 0;
+    extra.character = m.character;
+    extra.virtualKey = 0;
+    Queue(extra);
+  }
 }
 
 // Shortcuts are named by Latin letters: under a layout whose active group has none on the key (Russian,

@@ -1,7 +1,6 @@
 // Keysyms to PM virtual keys and key events to WM_CHAR terms, shared by every X keyboard layout.
 #include "display/x11/x11_keys.h"
 
-#include "common/utf8.h"
 #include "display/keymap.h"
 
 #include <X11/Xutil.h>
@@ -135,6 +134,15 @@ ULONG CharacterOfKeysym(KeySym keysym) {
   }
 }
 
+std::string InputMethodServer(const char* xmodifiers) {
+  if (!xmodifiers) return "";
+  std::string modifiers = xmodifiers;
+  size_t at = modifiers.find("@im=");
+  if (at == std::string::npos) return "";
+  std::string name = modifiers.substr(at + 4, modifiers.find('@', at + 4) - (at + 4));
+  return name == "none" ? "" : name;
+}
+
 bool IsLatinLetter(ULONG character) {
   return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
 }
@@ -175,11 +183,6 @@ KeyMessage TranslateKey(const KeyFacts& key) {
   if (key.repeat && !key.release) flags |= KC_PREVDOWN;
 
   return KeyMessage{flags, character, virtualKey, scanCode & 0xFF};
-}
-
-ULONG FirstCodePoint(const char* text, int length) {
-  if (!text || length <= 0) return 0;
-  return utf8::DecodeFirst(std::string_view(text, static_cast<size_t>(length))).code;
 }
 
 bool KeysymNeedsInputMethod(KeySym keysym) {

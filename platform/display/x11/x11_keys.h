@@ -5,6 +5,8 @@
 
 #include <X11/X.h>
 
+#include <string>
+
 namespace pm::display::x11 {
 
 // The PM virtual key of a keysym, 0 for keys that only type characters.
@@ -29,6 +31,10 @@ bool IsLatinLetter(ULONG character);
 // keys that bear none: the Latin meaning of a key when no group of the layout has a Latin letter on it.
 ULONG LatinLetterOfKeycode(unsigned keycode, bool shifted);
 
+// The input method server that XMODIFIERS names ("@im=ibus": "ibus"); empty for none, "none" or no
+// variable.
+std::string InputMethodServer(const char* xmodifiers);
+
 struct KeyFacts {
   KeySym keysym = NoSymbol;  // with the shift state applied
   ULONG character = 0;       // what the layout types for it without Ctrl, 0 for nothing
@@ -50,7 +56,5 @@ struct KeyMessage {
 // character, KC_VIRTUALKEY with a virtual key, the shift state, KC_KEYUP and KC_PREVDOWN.
 KeyMessage TranslateKey(const KeyFacts& key);
 
-// Decodes the first code point of UTF-8 text (0 for empty text, U+FFFD for a broken sequence).
-ULONG FirstCodePoint(const char* text, int length);
 
 }  // namespace pm::display::x11

@@ -151,13 +151,15 @@ TEST(X11Keys, TheLatinLetterOfAKeyIsTheOneItBearsOnAUsKeyboard) {
   }
 }
 
-TEST(X11Keys, TheFirstCharacterOfUtf8Text) {
-  using pm::display::x11::FirstCodePoint;
-  EXPECT_EQ(FirstCodePoint("a", 1), static_cast<ULONG>('a'));
-  EXPECT_EQ(FirstCodePoint("\xC3\xA9t\xC3\xA9", 5), 0xE9u);
-  EXPECT_EQ(FirstCodePoint("\xE2\x82\xAC", 3), 0x20ACu);
-  EXPECT_EQ(FirstCodePoint("\xE2\x82", 2), 0xFFFDu);  // cut short
-  EXPECT_EQ(FirstCodePoint("", 0), 0u);
+TEST(X11Keys, TheInputMethodServerIsTheOneXmodifiersNames) {
+  using pm::display::x11::InputMethodServer;
+  EXPECT_EQ(InputMethodServer("@im=ibus"), "ibus");
+  EXPECT_EQ(InputMethodServer("@im=fcitx"), "fcitx");
+  EXPECT_EQ(InputMethodServer("@foo=bar@im=kinput2"), "kinput2");
+  EXPECT_EQ(InputMethodServer("@im=none"), "");
+  EXPECT_EQ(InputMethodServer("@im="), "");
+  EXPECT_EQ(InputMethodServer(""), "");
+  EXPECT_EQ(InputMethodServer(nullptr), "");
 }
 
 }  // namespace
