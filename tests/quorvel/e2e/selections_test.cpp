@@ -1,6 +1,7 @@
 // The calculator among other X programs of the desktop: the clipboard targets beyond text that they
 // ask for, the clipboard manager that keeps the text once the calculator has ended, the launcher that
-// starts it from its desktop entry, and the task bars that list its windows with their icons.
+// starts it from its desktop entry, the task bars that list its windows with their icons, and the
+// input method server that composes what the user types.
 #include "quorvel_on_x.h"
 // After gtest: the X headers define names that gtest also uses.
 #include "x_peer.h"
@@ -109,6 +110,39 @@ TEST_F(QuorvelOnX, TheNotebookIsTheCalculatorsDialogAndEveryWindowHasItsIconAtEv
   snprintf(owner, sizeof owner, "0x%lx", std::stoul(app.window));
   EXPECT_NE(property(notebook, "WM_TRANSIENT_FOR").find(owner), std::string::npos);
   expectIcons(notebook, "the notebook");
+}
+
+// An ibus user's input method composes the text: the calculator, told of the server by XMODIFIERS,
+// types what the server commits (a prefix accent engine: an apostrophe then "a" is "á").
+TEST_F(QuorvelOnX, AnInputMethodServerNamedByXmodifiersComposesTheTypedText) {
+  if (!ExitedWith(xtest::Run({{"ibus-daemon", "--version"}, "", "", true}), 0)) GTEST_SKIP() << "no ibus";
+  const std::string home = testing::TempDir() + "quorvel-ibus-" + std::to_string(getpid());
+  const std::string ready = home + "-ready";
+  std::filesystem::create_directories(home);
+  std::remove(ready.c_str());
+  // Its own session bus and home; the engine is chosen once the daemon answers.
+  std::string script = "export HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_CACHE_HOME='" + home +
+                       "/cache'; ibus-daemon --xim --panel=disable --emoji-extension=disable -r & "
+                       "for i in $(seq 200); do ibus engine m17n:t:latn-pre 2>/dev/null; "
+                       "[ \"$(ibus engine 2>/dev/null)\" = m17n:t:latn-pre ] && break; sleep 0.05; done; "
+                       "touch '" + ready + "'; wait";
+  Start({"dbus-run-session", "--", "sh", "-c", script}, true);
+  bool up = xtest::Eventually([&] {
+    return std::filesystem::exists(ready) &&
+           Tool({"xprop", "-root", "XIM_SERVERS"}).out.find("@server=ibus") != std::string::npos;
+  });
+  if (!up) {
+    std::filesystem::remove_all(home);
+    GTEST_SKIP() << "ibus with its m17n engines did not come up";
+  }
+  setenv("XMODIFIERS", "@im=ibus", 1);
+  Instance app = StartFocused(NewProfile());
+  unsetenv("XMODIFIERS");
+  ASSERT_FALSE(app.window.empty());
+  ASSERT_TRUE(Keys({"apostrophe", "a", "1"}));
+  EXPECT_EQ(CopyFocusedField("\u00e11"), "\u00e11");
+  std::filesystem::remove_all(home);
+  std::remove(ready.c_str());
 }
 
 }  // namespace
