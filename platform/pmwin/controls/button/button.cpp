@@ -6,6 +6,7 @@
 
 #include <pm/pmdlg.h>
 
+#include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -129,18 +130,20 @@ void PaintMark(HPS hps, const RECTL& box, ULONG kind, USHORT check, bool pressed
     }
     return;
   }
+  // Drawn to a 13-pixel box at the standard resolution, and as much larger as the display's is.
+  const LONG px = gpi::ScaledToDisplay(1), inset = gpi::ScaledToDisplay(3);
   RECTL frame = box;
-  WinDrawBorder(hps, &frame, 1, 1, 0, inside, DB_DEPRESSED | DB_INTERIOR);
+  WinDrawBorder(hps, &frame, px, px, 0, inside, DB_DEPRESSED | DB_INTERIOR);
   if (check == 2) {
-    RECTL half{box.xLeft + 3, box.yBottom + 3, box.xRight - 3, box.yTop - 3};
+    RECTL half{box.xLeft + inset, box.yBottom + inset, box.xRight - inset, box.yTop - inset};
     FillRgb(hps, half, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));
   } else if (check) {
     // A tick, two pixels thick: down from the left to a third of the way, then up to the right.
     GpiSetColor(hps, ink);
-    for (LONG t = 0; t < 2; ++t) {
-      POINTL path[3]{{box.xLeft + 3, box.yBottom + size / 2 + t},
-                     {box.xLeft + size / 3 + 1, box.yBottom + 3 + t},
-                     {box.xRight - 4, box.yTop - 4 + t}};
+    for (LONG t = 0; t < 2 * px; ++t) {
+      POINTL path[3]{{box.xLeft + inset, box.yBottom + size / 2 + t},
+                     {box.xLeft + size / 3 + px, box.yBottom + inset + t},
+                     {box.xRight - inset - px, box.yTop - inset - px + t}};
       GpiMove(hps, &path[0]);
       GpiPolyLine(hps, 2, &path[1]);
     }
@@ -151,12 +154,12 @@ void PaintCheck(HWND hwnd, HPS hps, const ButtonData* data, const Look& look) {
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   FillRgb(hps, r, look.background);
-  LONG size = std::min<LONG>({13, r.yTop - r.yBottom, r.xRight - r.xLeft});
+  LONG size = std::min<LONG>({gpi::ScaledToDisplay(13), r.yTop - r.yBottom, r.xRight - r.xLeft});
   LONG bottom = r.yBottom + (r.yTop - r.yBottom - size) / 2;
   RECTL box{r.xLeft, bottom, r.xLeft + size, bottom + size};
   PaintMark(hps, box, Kind(hwnd), data ? data->check : 0, data && data->hilite, look.enabled);
   std::string text = WindowText(hwnd);
-  RECTL label{box.xRight + 5, r.yBottom, r.xRight, r.yTop};
+  RECTL label{box.xRight + gpi::ScaledToDisplay(5), r.yBottom, r.xRight, r.yTop};
   ULONG flags = DT_LEFT | DT_VCENTER | DT_MNEMONIC | (look.enabled ? 0 : DT_HALFTONE);
   WinDrawText(hps, -1, text.c_str(), &label, look.text, look.background, flags);
   if (look.focused && !text.empty()) {
