@@ -46,7 +46,7 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
     case SV_CXMAXTRACK: return screen.cx + 8;
     case SV_CYMAXTRACK: return screen.cy + 8;
     case SV_CXVSCROLL:
-    case SV_CYHSCROLL: return 16;
+    case SV_CYHSCROLL: return AtDisplayDpi(16);
     case SV_CURSORRATE: return 500;
     case SV_ALARM: return TRUE;
     default: return 0;

@@ -10,6 +10,7 @@
 #include "pmwin/control.h"
 #include "pmwin/controls/arrow.h"
 #include "pmwin/draw.h"
+#include "pmgpi/gpi.h"
 #include "pmwin/win.h"
 
 #include <algorithm>
@@ -58,7 +59,8 @@ SpinLayout LayoutOf(HWND hwnd) {
   RECTL r;
   WinQueryWindowRect(hwnd, &r);
   LONG border = (Style(hwnd) & SPBS_NOBORDER) ? 0 : kBorder;
-  LONG arrows = std::clamp<LONG>(r.yTop - r.yBottom, 12, 18);
+  // The arrows' column: as wide as the field is high, within bounds that grow with the resolution.
+  LONG arrows = std::clamp<LONG>(r.yTop - r.yBottom, gpi::ScaledToDisplay(12), gpi::ScaledToDisplay(18));
   SpinLayout l;
   l.field = RECTL{border, border, std::max(border, r.xRight - border - arrows), r.yTop - border};
   LONG middle = r.yTop / 2;
