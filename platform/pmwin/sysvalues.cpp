@@ -5,7 +5,8 @@
 namespace {
 
 // The bars that hold a line of text (title bar, menu bar) grow with the text on a display of a
-// higher resolution; the sizes are those at the standard resolution.
+// higher resolution, and borders and scroll bars with them; the sizes are those at the standard
+// resolution.
 LONG AtDisplayDpi(LONG pixels) {
   return pm::gpi::ScaledToDisplay(pixels);
 }
@@ -28,11 +29,11 @@ LONG WinQuerySysValue(HWND, LONG iSysValue) {
     case SV_CXDBLCLK:
     case SV_CYDBLCLK: return 4;
     case SV_CXBORDER:
-    case SV_CYBORDER: return 1;
+    case SV_CYBORDER: return AtDisplayDpi(1);
     case SV_CXSIZEBORDER:
-    case SV_CYSIZEBORDER: return 4;
+    case SV_CYSIZEBORDER: return AtDisplayDpi(4);
     case SV_CXDLGFRAME:
-    case SV_CYDLGFRAME: return 3;
+    case SV_CYDLGFRAME: return AtDisplayDpi(3);
     case SV_CYTITLEBAR: return AtDisplayDpi(20);
     case SV_CXMINMAXBUTTON: return AtDisplayDpi(20);
     case SV_CYMINMAXBUTTON: return AtDisplayDpi(18);

@@ -70,8 +70,8 @@ inline bool ExitedWith(const Result& r, int code) {
 }
 
 // Where the client and its buttons lie in a shot of the frame. The client is the red run down a
-// column just inside its left margin; a button is the run that is not red down the middle of its
-// column.
+// column in its left margin (inside the border, which is wider at a higher resolution); a button is
+// the run that is not red down the middle of its column.
 struct Layout {
   Span client, paste, copy;
   int pasteX = 0, copyX = 0;  // the buttons' middle columns
@@ -80,7 +80,7 @@ struct Layout {
 
 inline Layout Locate(const Shot& shot) {
   Layout l;
-  l.client = e2e::RunInColumn(shot, kBorder + 2, kBorder + kTitleBar, shot.Height() - 1, kClientRed);
+  l.client = e2e::RunInColumn(shot, kBorder + kMargin / 2 + 2, kBorder + kTitleBar, shot.Height() - 1, kClientRed);
   l.pasteX = kBorder + kMargin + kButton / 2;
   l.copyX = shot.Width() - l.pasteX;
   l.paste = e2e::RunInColumn(shot, l.pasteX, l.client.first, l.client.last, kClientRed, false);

@@ -139,8 +139,13 @@ TEST_F(QuorvelOnX, AnInputMethodServerNamedByXmodifiersComposesTheTypedText) {
   Instance app = StartFocused(NewProfile());
   unsetenv("XMODIFIERS");
   ASSERT_FALSE(app.window.empty());
-  ASSERT_TRUE(Keys({"apostrophe", "a", "1"}));
-  EXPECT_EQ(CopyFocusedField("\u00e11"), "\u00e11");
+  // The server's bridge to X sends its text apart from the keys it hands back, and may send a later
+  // key first: the test types nothing after the composed character.
+  ASSERT_TRUE(Keys({"apostrophe", "a"}));
+  std::string copied;
+  EXPECT_TRUE(xtest::Eventually([&] {
+    return Keys({"Home", "shift+End", "ctrl+Insert"}) && (copied = Clipboard()) == "\u00e1";
+  })) << "the field holds \"" << copied << "\"";
   std::filesystem::remove_all(home);
   std::remove(ready.c_str());
 }
