@@ -121,7 +121,8 @@ TEST_P(ProfileAtSessionEnd, TheProgramEndsAndSaysOnStandardErrorWhatWasNotStored
   }
   EXPECT_TRUE(ended) << "the program is still waiting for the profile";
   if (ended) {
-    EXPECT_EQ(program.Join(), 0);
+    // Without its display the program ends with a failure status, at the end of its anchor block.
+    EXPECT_EQ(program.Join(), end == End::kDisplayLost ? 1 : 0);
   } else {
     program.Kill();
   }
