@@ -1,6 +1,7 @@
 // The resume keys: entering and removing a frame's key, and the session's input hook that brings the
 // frame back when its key is pressed in any program. The process that owns a frame also holds its key
-// on the display, so that the key reaches it while another program has the keyboard.
+// on the display, so that the key reaches it while another program has the keyboard; a key that the
+// display will not let it hold is refused, since it would never work.
 #include <brintel.h>
 
 #include "keytable.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char kKeyTaken[] = "The requested hook key is actually used by another window!\nIt cannot be installed!";
 constexpr char kTableFull[] = "Hook keys storage space limit reached!\nThis key cannot be installed!";
+constexpr char kKeyHeld[] = "The requested hook key is actually used by another program!\nIt cannot be installed!";
 
 HMODULE LibraryModule() {
   HMODULE module = NULLHANDLE;
@@ -39,6 +41,18 @@ void Warn(const char* text) {
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "WARNING", 0, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// What entering the key would answer, and the frame's present key (empty when it has none).
+Entered Check(HWND frame, const HOOKKEY& key, HOOKKEY* present) {
+  HAB hab = WinQueryAnchorBlock(frame);
+  SharedData* data = Shared();
+  SharedLock lock(data);
+  if (!lock) return Entered::NoKey;
+  DropDeadOwnersLocked(*data, hab);
+  *present = HOOKKEY{0, 0};
+  KeyOfFrame(*data, frame, present);
+  return CheckKey(*data, frame, key);
+}
+
 Entered Enter(HWND frame, const HOOKKEY& key) {
   HAB hab = WinQueryAnchorBlock(frame);
   SharedData* data = Shared();
@@ -49,6 +63,26 @@ Entered Enter(HWND frame, const HOOKKEY& key) {
   Entered entered = EnterKey(*data, frame, key, ThisProcess());
   if (entered == Entered::Added && first) SetSessionHook(hab);
   return entered;
+}
+
+ULONG Refusal(Entered entered) {
+  switch (entered) {
+    case Entered::Conflict: return HOOK_TAKEN;
+    case Entered::Full: return HOOK_FULL;
+    case Entered::NoKey: return HOOK_NOKEY;
+    case Entered::Replaced:
+    case Entered::Added: break;
+  }
+  return HOOK_INSTALLED;
+}
+
+// The frame's display key goes back to what it was before a refused installation.
+void HoldAgain(HWND frame, const HOOKKEY& present) {
+  if (present.keyCode == 0 && present.keyFlags == 0) {
+    WinReleaseGlobalKey(frame);
+  } else {
+    WinGrabGlobalKey(frame, present.keyCode, present.keyFlags);
+  }
 }
 
 bool Remove(HWND frame) {
@@ -82,19 +116,39 @@ void ForgetDeadOwners(HAB hab) {
 
 using namespace brintel;
 
-BOOL InstallHook(HWND hwndFrame, PHOOKKEY pKey) {
-  if (!pKey) return FALSE;
+// The display's key is taken before the table's record is written, so that a key that cannot work
+// never enters the table; the table is checked first, so that no key of another frame is taken.
+ULONG TryInstallHook(HWND hwndFrame, PHOOKKEY pKey) {
+  if (!pKey) return HOOK_NOKEY;
   const HOOKKEY key = *pKey;
-  switch (Enter(hwndFrame, key)) {
-    case Entered::NoKey: return FALSE;
-    case Entered::Conflict: Warn(kKeyTaken); return FALSE;
-    case Entered::Full: Warn(kTableFull); return FALSE;
-    case Entered::Replaced:
-    case Entered::Added: break;
+  HOOKKEY present{};
+  if (ULONG refused = Refusal(Check(hwndFrame, key, &present))) return refused;
+  if (!WinGrabGlobalKey(hwndFrame, key.keyCode, key.keyFlags)) {
+    HoldAgain(hwndFrame, present);
+    return HOOK_HELDELSEWHERE;
   }
-  // Said on stderr when another program of the display holds the key: it then acts only while a
-  // program of this platform has the keyboard.
-  WinGrabGlobalKey(hwndFrame, key.keyCode, key.keyFlags);
+  // Another process may have entered the key in between.
+  ULONG refused = Refusal(Enter(hwndFrame, key));
+  if (refused) HoldAgain(hwndFrame, present);
+  return refused;
+}
+
+BOOL InstallHook(HWND hwndFrame, PHOOKKEY pKey) {
+  switch (TryInstallHook(hwndFrame, pKey)) {
+    case HOOK_INSTALLED: return TRUE;
+    case HOOK_TAKEN: Warn(kKeyTaken); break;
+    case HOOK_FULL: Warn(kTableFull); break;
+    case HOOK_HELDELSEWHERE: Warn(kKeyHeld); break;
+  }
+  return FALSE;
+}
+
+BOOL QueryHook(HWND hwndFrame, PHOOKKEY pKey) {
+  SharedData* data = Shared();
+  SharedLock lock(data);
+  HOOKKEY key{};
+  if (!lock || !KeyOfFrame(*data, hwndFrame, &key)) return FALSE;
+  if (pKey) *pKey = key;
   return TRUE;
 }
 

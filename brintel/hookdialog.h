@@ -10,6 +10,8 @@ constexpr ULONG IDD_GETHOOK = 1000;
 constexpr ULONG DID_ASBEFORE = 0;
 constexpr ULONG DID_INSTALL = 1;
 constexpr ULONG DID_UNINSTALL = 2;
+// The line that names the key the dialog holds.
+constexpr ULONG DID_KEYNAME = 3;
 
 ResDialog GetHookDialog();
 

@@ -39,21 +39,27 @@ bool IsRunning(const ProcessId& process) {
   return DosQueryProcessStart(process.pid, &start) == NO_ERROR && start == process.start;
 }
 
-Entered EnterKey(SharedData& data, HWND frame, const HOOKKEY& key, const ProcessId& owner) {
+Entered CheckKey(const SharedData& data, HWND frame, const HOOKKEY& key) {
   if (key.keyCode == 0 && key.keyFlags == 0) return Entered::NoKey;
   for (ULONG i = 0; i < data.cHookKeys; ++i) {
     const HOOKENTRY& entry = data.hookKeys[i];
     if (SameKey(entry, key.keyCode, key.keyFlags) && entry.hwndFrame != frame) return Entered::Conflict;
   }
-  if (LONG index = IndexOfFrame(data, frame); index >= 0) {
-    data.hookKeys[index].keyCode = key.keyCode;
-    data.hookKeys[index].keyFlags = key.keyFlags;
-    return Entered::Replaced;
+  if (IndexOfFrame(data, frame) >= 0) return Entered::Replaced;
+  return data.cHookKeys == kMaxHookKeys ? Entered::Full : Entered::Added;
+}
+
+Entered EnterKey(SharedData& data, HWND frame, const HOOKKEY& key, const ProcessId& owner) {
+  Entered entered = CheckKey(data, frame, key);
+  if (entered == Entered::Replaced) {
+    HOOKENTRY& entry = data.hookKeys[IndexOfFrame(data, frame)];
+    entry.keyCode = key.keyCode;
+    entry.keyFlags = key.keyFlags;
+  } else if (entered == Entered::Added) {
+    data.hookKeys[data.cHookKeys] = HOOKENTRY{key.keyCode, key.keyFlags, frame, owner};
+    ++data.cHookKeys;  // last, so that a holder dying before it leaves the table as it was
   }
-  if (data.cHookKeys == kMaxHookKeys) return Entered::Full;
-  data.hookKeys[data.cHookKeys] = HOOKENTRY{key.keyCode, key.keyFlags, frame, owner};
-  ++data.cHookKeys;  // last, so that a holder dying before it leaves the table as it was
-  return Entered::Added;
+  return entered;
 }
 
 bool RemoveKey(SharedData& data, HWND frame) {
@@ -63,8 +69,11 @@ bool RemoveKey(SharedData& data, HWND frame) {
   return true;
 }
 
-bool HasKey(const SharedData& data, HWND frame) {
-  return IndexOfFrame(data, frame) >= 0;
+bool KeyOfFrame(const SharedData& data, HWND frame, HOOKKEY* key) {
+  LONG index = IndexOfFrame(data, frame);
+  if (index < 0) return false;
+  *key = HOOKKEY{data.hookKeys[index].keyCode, data.hookKeys[index].keyFlags};
+  return true;
 }
 
 bool DropDeadOwners(SharedData& data) {

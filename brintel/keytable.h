@@ -20,9 +20,12 @@ enum class Entered {
 
 // Enters `key` for `frame`, whose process is `owner`.
 Entered EnterKey(SharedData& data, HWND frame, const HOOKKEY& key, const ProcessId& owner);
+// What EnterKey would answer, without changing anything.
+Entered CheckKey(const SharedData& data, HWND frame, const HOOKKEY& key);
 // Removes the frame's record, the ones behind it moving up; false when it had none.
 bool RemoveKey(SharedData& data, HWND frame);
-bool HasKey(const SharedData& data, HWND frame);
+// The frame's key into *key; false when it has none.
+bool KeyOfFrame(const SharedData& data, HWND frame, HOOKKEY* key);
 
 // Drops the records whose frames' processes have ended, and lets the keys act again when the process
 // whose key dialog silenced them has ended. True when records were dropped.

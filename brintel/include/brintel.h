@@ -72,14 +72,26 @@ BRINTEL_API BOOL SetConditionalMenu(HWND hwndMenu, USHORT idItem);
 
 // Resume keys: a key that restores and activates its frame from any program of the desktop session.
 // One table of at most 16 keys serves every process; a key belongs to one frame, a frame has one key.
-// TRUE when the frame's key is now *pKey (entered, replaced, or so already). FALSE for an empty key,
-// and, after a warning box, for a key of another frame or a full table; then nothing changes.
+// The frame's process holds the key on the display, so that no other program there receives it.
+// Why TryInstallHook did or did not install a key:
+#define HOOK_INSTALLED 0     // the frame's key is now the one asked for (entered, replaced, or so already)
+#define HOOK_NOKEY 1         // the key is empty
+#define HOOK_TAKEN 2         // another frame of the session has the key
+#define HOOK_FULL 3          // the table is full and the frame has no key in it
+#define HOOK_HELDELSEWHERE 4 // another program of the display holds the key
+// Installs *pKey for the frame without a word to the user; on any refusal nothing changes.
+BRINTEL_API ULONG TryInstallHook(HWND hwndFrame, PHOOKKEY pKey);
+// TryInstallHook, whose refusals (other than an empty key) are each told in a warning box. TRUE when
+// the frame's key is now *pKey.
 BRINTEL_API BOOL InstallHook(HWND hwndFrame, PHOOKKEY pKey);
 // TRUE when the frame's key was removed, FALSE when it had none.
 BRINTEL_API BOOL UninstallHook(HWND hwndFrame);
-// Lets the user choose the frame's key in a modal dialog: the key held for three seconds is written
-// into *pKey. Answers InstallHook's result after "~Install", UninstallHook's after "~Uninstall", else
-// 0. No resume key acts while the dialog is open.
+// TRUE when the frame has a key; it is copied to *pKey unless pKey is null.
+BRINTEL_API BOOL QueryHook(HWND hwndFrame, PHOOKKEY pKey);
+// Lets the user choose the frame's key in a modal dialog: a key held for three seconds can be
+// installed. *pKey is written only when the dialog installs a key (that key) or removes the frame's
+// key (both fields 0); leaving it any other way leaves *pKey and the frame's key as they were. Answers
+// TRUE after "~Install" or "~Uninstall" succeeded, else 0. No resume key acts while it is open.
 BRINTEL_API ULONG GetHook(HWND hwndFrame, PHOOKKEY pKey);
 BRINTEL_API MRESULT EXPENTRY GetHookWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The session's input hook that acts on the keys; set while at least one key is entered.

@@ -138,9 +138,6 @@ class Driver {
   // program holds it, or the display has no such key).
   virtual bool GrabKey(ULONG, ULONG) { return false; }
   virtual void UngrabKey(ULONG, ULONG) {}
-  // Called once for every global key event after the hooks saw it: with `replay` the press goes on
-  // to the program that has the keyboard, as if the key were not held; otherwise it stays here.
-  virtual void FinishGlobalKey(bool) {}
   // Between the programs of the session. A driver that sees only this process's windows answers Own
   // everywhere and reaches no other program.
   virtual DropSite DropSiteAt(POINTL /*at*/) { return DropSite::Own; }

@@ -70,8 +70,8 @@ void RouteKey(const InputEvent& e, InputBatch& batch) {
 }
 
 // A global key goes to the focus window when this process has the keyboard, else to no window: the
-// hooks of the holder's queue see it either way. What they leave goes on to the focus window here, or
-// back to the program that has the keyboard.
+// hooks of the holder's queue see it either way. What they leave goes on to the focus window here; the
+// program that has the keyboard never sees it.
 void RouteGlobalKey(const InputEvent& e) {
   QMSG m{NULLHANDLE, WM_CHAR, MPFROMSH2CH(e.keyFlags, e.repeat, e.scanCode),
          MPFROM2SHORT(e.character, e.virtualKey), static_cast<ULONG>(clock::Now()), {0, 0}, 0};
@@ -84,12 +84,10 @@ void RouteGlobalKey(const InputEvent& e) {
   HMQ hmq;
   bool known = QueueOf(m.hwnd ? m.hwnd : holder, &hab, &hmq);
   bool consumed = known && InputHooksConsume(hab, hmq, &m);
-  bool delivered = false;
   if (!consumed && m.hwnd) {
     Guard lock(S().mutex);
-    if (Window* w = Find(m.hwnd)) delivered = PostLocked(w->queue, m.hwnd, m.msg, m.mp1, m.mp2);
+    if (Window* w = Find(m.hwnd)) PostLocked(w->queue, m.hwnd, m.msg, m.mp1, m.mp2);
   }
-  if (display::Driver* driver = display::Current()) driver->FinishGlobalKey(!consumed && !delivered);
 }
 
 bool EnabledChainLocked(const Window* w) {

@@ -152,7 +152,8 @@ TEST_F(ResumeKeyTest, TheKeyReachesItsFrameWhileAnotherProgramHasTheKeyboardUnle
   PmTestKeyElsewhere(0, VK_F1, kF1Scan, KC_CTRL, TRUE, FALSE);
   PmTestPumpMessages();
 
-  // While a key dialog is open somewhere, the key goes on to the program that has the keyboard.
+  // While a key dialog is open somewhere the key does nothing; it is still held, so the program that
+  // has the keyboard does not see it either (the display never waits for the holder to decide).
   Minimize(frame);
   auto* shared = const_cast<brintel::SharedData*>(&Table());
   shared->fHookEnabled = 0;
@@ -163,7 +164,7 @@ TEST_F(ResumeKeyTest, TheKeyReachesItsFrameWhileAnotherProgramHasTheKeyboardUnle
   PmTestKeyElsewhere(0, VK_F1, kF1Scan, KC_CTRL, FALSE, FALSE);
   PmTestPumpMessages();
   EXPECT_TRUE(Minimized(frame));
-  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn + 1);
+  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn);
   shared->fHookEnabled = 1;
 
   EXPECT_TRUE(UninstallHook(frame));

@@ -192,21 +192,15 @@ std::string HeadlessDriver::SurfaceTitle(HWND window) {
 
 bool HeadlessDriver::GrabKey(ULONG keyCode, ULONG shift) {
   std::lock_guard<std::mutex> lock(mutex_);
-  heldKeys_.emplace_back(keyCode, shift);
+  auto key = std::make_pair(keyCode, shift);
+  if (std::find(keysOfOthers_.begin(), keysOfOthers_.end(), key) != keysOfOthers_.end()) return false;
+  heldKeys_.push_back(key);
   return true;
 }
 
 void HeadlessDriver::UngrabKey(ULONG keyCode, ULONG shift) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::erase(heldKeys_, std::make_pair(keyCode, shift));
-}
-
-void HeadlessDriver::FinishGlobalKey(bool replay) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (globalPresses_.empty()) return;
-  bool press = globalPresses_.front();
-  globalPresses_.pop_front();
-  if (replay && press) ++passedOnKeys_;
 }
 
 bool HeadlessDriver::HoldsKey(ULONG keyCode, ULONG shift) {
@@ -224,11 +218,13 @@ void HeadlessDriver::InjectElsewhere(const InputEvent& event) {
   InputEvent global = event;
   global.global = true;
   global.window = NULLHANDLE;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    globalPresses_.push_back(!(event.keyFlags & (KC_KEYUP | KC_PREVDOWN)));
-  }
   Inject(global);
+}
+
+void HeadlessDriver::SetHeldByOther(ULONG keyCode, ULONG shift, bool held) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase(keysOfOthers_, std::make_pair(keyCode, shift));
+  if (held) keysOfOthers_.emplace_back(keyCode, shift);
 }
 
 ULONG HeadlessDriver::PassedOnKeys() {

@@ -51,7 +51,6 @@ class HeadlessDriver final : public Driver {
 
   bool GrabKey(ULONG keyCode, ULONG shift) override;
   void UngrabKey(ULONG keyCode, ULONG shift) override;
-  void FinishGlobalKey(bool replay) override;
 
   // Test side.
   void Inject(const InputEvent& event);
@@ -68,6 +67,7 @@ class HeadlessDriver final : public Driver {
   // auto-repeats that no press froze go nowhere).
   void InjectElsewhere(const InputEvent& event);
   ULONG PassedOnKeys();
+  void SetHeldByOther(ULONG keyCode, ULONG shift, bool held);
   bool HoldsKey(ULONG keyCode, ULONG shift);
 
  private:
@@ -91,7 +91,7 @@ class HeadlessDriver final : public Driver {
   POINTL pointerPosition_{0, 0};
   std::map<HWND, Surface> surfaces_;
   std::vector<std::pair<ULONG, ULONG>> heldKeys_;  // key code and shift state of each global key
-  std::deque<bool> globalPresses_;  // for each global key event not finished yet: a press?
+  std::vector<std::pair<ULONG, ULONG>> keysOfOthers_;  // the same, held by other programs
   ULONG passedOnKeys_ = 0;
 };
 

@@ -102,6 +102,10 @@ ULONG PmTestPassedOnKeyCount() {
   return d ? d->PassedOnKeys() : 0;
 }
 
+void PmTestOtherProgramHoldsKey(ULONG keyCode, ULONG shiftState, BOOL holds) {
+  if (auto* d = Driver()) d->SetHeldByOther(keyCode, shiftState & (KC_SHIFT | KC_CTRL | KC_ALT), holds);
+}
+
 BOOL PmTestHoldsGlobalKey(ULONG keyCode, ULONG shiftState) {
   auto* d = Driver();
   return d && d->HoldsKey(keyCode, shiftState & (KC_SHIFT | KC_CTRL | KC_ALT));

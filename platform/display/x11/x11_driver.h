@@ -90,7 +90,6 @@ class X11Driver final : public Driver {
 
   bool GrabKey(ULONG keyCode, ULONG shift) override;
   void UngrabKey(ULONG keyCode, ULONG shift) override;
-  void FinishGlobalKey(bool replay) override;
   DropSite DropSiteAt(POINTL at) override;
   bool DropOnOther(POINTL at, ULONG presParam, const std::string& value) override;
   bool ActivateOther(HWND window) override;
@@ -255,9 +254,6 @@ class X11Driver final : public Driver {
   std::unordered_map<HWND, Surface> surfaces_;
   std::vector<long> programIcon_;  // the first icon set: that of windows without one
   std::vector<GrabbedKey> grabs_;
-  // The key whose global press holds the keyboard until the window layer decides: replayed, its
-  // release goes to another program, so this process stops counting it as held.
-  unsigned frozenKeycode_ = 0;
   std::unordered_map<::Window, HWND> byXid_;
   std::deque<InputEvent> pending_;
   std::unordered_set<unsigned> keysDown_;              // keycodes pressed and not yet released

@@ -205,7 +205,6 @@ void X11Driver::OnKey(XKeyEvent& ev) {
   e.virtualKey = message.virtualKey;
   e.global = global;
   if (global) e.window = KeyboardSurface();
-  if (global && !key.release && !key.repeat) frozenKeycode_ = ev.keycode;
   Queue(e);
   for (char32_t c : more) {
     if (c < 0x20 || c == 0x7F) continue;

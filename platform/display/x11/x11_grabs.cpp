@@ -1,7 +1,8 @@
 // Global keys of the X11 driver: passive grabs of a key on the root window, in every combination of
 // the lock keys, so that the key reaches this process whichever program has the keyboard. The grab
-// freezes the keyboard at each press until the window layer has decided: the press stays here, or it
-// is replayed to the program that has the keyboard as if the grab were not there.
+// never freezes the keyboard: a press is this process's at once, and the server goes on delivering
+// input to everyone whether this process reads it or not (it may be stopped, busy or hung). A frozen
+// grab would hold up the whole display's typing until the press was decided here.
 #include "display/x11/x11_driver.h"
 #include "display/x11/x11_keys.h"
 
@@ -58,7 +59,7 @@ void X11Driver::SetGrab(const GrabbedKey& key, bool grab) {
   for (unsigned locks : LockVariants()) {
     if (grab) {
       XGrabKey(display_, static_cast<int>(key.keycode), key.modifiers | locks, root_, False, GrabModeAsync,
-               GrabModeSync);
+               GrabModeAsync);
     } else {
       XUngrabKey(display_, static_cast<int>(key.keycode), key.modifiers | locks, root_);
     }
@@ -98,19 +99,6 @@ void X11Driver::UngrabKey(ULONG keyCode, ULONG shift) {
     XFlush(display_);
   }
   grabs_.erase(it);
-}
-
-// Harmless for events that froze nothing (auto-repeats and releases while the grab is active).
-void X11Driver::FinishGlobalKey(bool replay) {
-  Locked lock(this);
-  if (replay && frozenKeycode_) {
-    keysDown_.erase(frozenKeycode_);
-    keyCharacters_.erase(frozenKeycode_);
-  }
-  frozenKeycode_ = 0;
-  if (lost_.load()) return;
-  XAllowEvents(display_, replay ? ReplayKeyboard : AsyncKeyboard, CurrentTime);
-  XFlush(display_);
 }
 
 // The top-level window of this process that has the X input focus, NULLHANDLE for another program's.

@@ -27,10 +27,11 @@ BOOL WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 // KC_ALT saying which of them are held), also while another program of the display has the
 // keyboard, whatever Caps Lock, Num Lock and Scroll Lock are. It passes the process's input hooks
 // addressed to the window of the process that has the keyboard, or to no window (NULLHANDLE) when
-// another program has it; a press that no hook consumes goes on to the program that has the
-// keyboard, as if the key were not held. FALSE when hwnd is not a window of this process, when the
-// key cannot be named on this display, or when another program holds the key already (said once on
-// stderr). A window holds one key at a time: holding another releases the first.
+// another program has it. The key is this process's alone: a press that no hook consumes goes to
+// the focus window when this process has the keyboard, and nowhere when another program has it; the
+// display never waits for this process to decide. FALSE when hwnd is not a window of this process,
+// when the key cannot be named on this display, or when another program holds the key already (said
+// once on stderr). A window holds one key at a time: holding another releases the first.
 BOOL WinGrabGlobalKey(HWND hwnd, ULONG keyCode, ULONG keyFlags);
 // Lets go of the window's key; FALSE when it held none.
 BOOL WinReleaseGlobalKey(HWND hwnd);

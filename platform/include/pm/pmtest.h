@@ -26,13 +26,16 @@ void PmTestKeyUp(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftS
 void PmTestKey(ULONG virtualKey, ULONG shiftState);
 void PmTestType(PCSZ utf8);
 // A key pressed or released while another program has the keyboard: it reaches this process only
-// when a window of it holds the key (WinGrabGlobalKey), else it counts as passed on to that program,
-// as does a press that this process lets go on. Arguments as for PmTestKeyDown.
+// when a window of it holds the key (WinGrabGlobalKey), else it counts as passed on to that program.
+// Arguments as for PmTestKeyDown.
 void PmTestKeyElsewhere(ULONG character, ULONG virtualKey, ULONG scanCode, ULONG shiftState, BOOL up,
                         BOOL repeat);
 ULONG PmTestPassedOnKeyCount();
 // Whether this process holds the key (WM_CHAR's mp2, and its KC_SHIFT, KC_CTRL, KC_ALT) globally.
 BOOL PmTestHoldsGlobalKey(ULONG keyCode, ULONG shiftState);
+// Another program of the display holds the key (holds), or lets go of it: while it holds it, this
+// process cannot (WinGrabGlobalKey answers FALSE).
+void PmTestOtherProgramHoldsKey(ULONG keyCode, ULONG shiftState, BOOL holds);
 // Mouse in desktop coordinates; button 1, 2 or 3.
 void PmTestMouseMove(LONG x, LONG y);
 void PmTestMouseButton(ULONG button, BOOL down, LONG x, LONG y);

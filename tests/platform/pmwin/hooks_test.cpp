@@ -105,7 +105,7 @@ void CtrlF1Elsewhere(BOOL up = FALSE, BOOL repeat = FALSE) {
   PmTestPumpMessages();
 }
 
-TEST_F(HookTest, AGlobalKeyReachesTheHooksOfItsHolderAddressedToNoWindowAndGoesBackWhenLeft) {
+TEST_F(HookTest, AGlobalKeyReachesTheHooksOfItsHolderAddressedToNoWindowAndStaysThereWhenLeft) {
   ASSERT_TRUE(WinSetHook(hab, hmq, HK_INPUT, AsPfn(FirstHook), NULLHANDLE));
   ASSERT_TRUE(WinGrabGlobalKey(window, kCtrlF1, KC_CTRL | KC_VIRTUALKEY));
   EXPECT_TRUE(PmTestHoldsGlobalKey(kCtrlF1, KC_CTRL));
@@ -115,19 +115,19 @@ TEST_F(HookTest, AGlobalKeyReachesTheHooksOfItsHolderAddressedToNoWindowAndGoesB
   ASSERT_EQ(gFirstSaw.size(), 1u);
   EXPECT_EQ(gFirstSaw[0].hwnd, NULLHANDLE);
   EXPECT_EQ(gFirstSaw[0].msg, static_cast<ULONG>(WM_CHAR));
-  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn + 1) << "no hook took it: the program with the keyboard gets it";
+  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn) << "no hook took it, yet it is the holder's alone";
   EXPECT_EQ(CharsReceived(), 0u);
 
   gFirstConsumes = true;
   CtrlF1Elsewhere();
-  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn + 1);
+  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn);
 
   // Keys that no window holds, or held with other shift keys, never come here.
   PmTestKeyElsewhere(0, VK_F1, 0x3B, 0, FALSE, FALSE);
   PmTestKeyElsewhere(0, VK_F1, 0x3B, KC_CTRL | KC_SHIFT, FALSE, FALSE);
   PmTestPumpMessages();
   EXPECT_EQ(gFirstSaw.size(), 2u);
-  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn + 3);
+  EXPECT_EQ(PmTestPassedOnKeyCount(), passedOn + 2);
 }
 
 TEST_F(HookTest, AWindowHoldsOneGlobalKeyWhichGoesWhenReleasedOrWithTheWindow) {
@@ -150,6 +150,12 @@ TEST_F(HookTest, AWindowHoldsOneGlobalKeyWhichGoesWhenReleasedOrWithTheWindow) {
 
   EXPECT_FALSE(WinGrabGlobalKey(HWND_DESKTOP, kCtrlF1, KC_CTRL));
   EXPECT_FALSE(WinGrabGlobalKey(0x7FFFFFF0, kCtrlF1, KC_CTRL));
+
+  PmTestOtherProgramHoldsKey(kCtrlF1, KC_CTRL, TRUE);
+  EXPECT_FALSE(WinGrabGlobalKey(window, kCtrlF1, KC_CTRL)) << "another program of the display holds it";
+  PmTestOtherProgramHoldsKey(kCtrlF1, KC_CTRL, FALSE);
+  EXPECT_TRUE(WinGrabGlobalKey(window, kCtrlF1, KC_CTRL));
+  EXPECT_TRUE(WinReleaseGlobalKey(window));
 }
 
 }  // namespace
