@@ -166,10 +166,16 @@ Result OnAdjustWindowPos(HWND line, PSWP swp) {
   return MRFROMLONG(AWP_RESTORED);
 }
 
-// The frame's top edge stays: its bottom edge moves down by the line's band, or back up.
+// The frame's top edge stays: its bottom edge moves down by the line's band, or back up. A minimised
+// or maximised frame goes back to a place that has the band or lacks it likewise.
 void StretchFrame(HWND frame, LONG delta) {
   SWP swp{};
   WinQueryWindowPos(frame, &swp);
+  if (swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) {
+    auto word = [frame](LONG index) { return static_cast<SHORT>(WinQueryWindowUShort(frame, index)); };
+    WinSetWindowUShort(frame, QWS_YRESTORE, static_cast<USHORT>(word(QWS_YRESTORE) - delta));
+    WinSetWindowUShort(frame, QWS_CYRESTORE, static_cast<USHORT>(word(QWS_CYRESTORE) + delta));
+  }
   WinSetWindowPos(frame, NULLHANDLE, swp.x, swp.y - delta, swp.cx, swp.cy + delta, SWP_MOVE | SWP_SIZE);
 }
 

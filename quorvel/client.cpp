@@ -213,6 +213,7 @@ extern "C" MRESULT EXPENTRY ClientWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     case WM_FOCUSCHANGE: RemoveContextEmphasis(hwnd); break;
     case UM_BUSY: EnterBusyState(hwnd); return MRFROMLONG(TRUE);
     case UM_DONE: LeaveBusyState(hwnd); return MRFROMLONG(TRUE);
+    case UM_STOPPED: ShowUntilExpressionChanges(SZ_STOPPED); return MRFROMLONG(TRUE);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -40,9 +40,10 @@ void OpenPalette(PCSZ className, PCSZ title) {
   WinCreateObject(className, title, "OPEN=DEFAULT", "<WP_NOWHERE>", CO_UPDATEIFEXISTS);
 }
 
+// Only a frame that its resume key can bring back is minimised: without one, nothing would.
 void CopyAndMinimize(HWND client) {
   CopyResult(client);
-  if (ReadSetting(settings.autoMinimize)) {
+  if (ReadSetting(settings.autoMinimize) && QueryHook(FrameOf(client), nullptr)) {
     WinSetWindowPos(FrameOf(client), HWND_BOTTOM, 0, 0, 0, 0, SWP_MINIMIZE | SWP_DEACTIVATE | SWP_ZORDER);
   }
 }
@@ -60,9 +61,13 @@ void RestoreDefaults(HWND client) {
 }
 
 // The thread is not waited for: the client is idle again at once, whatever the thread had reached.
+// What it said last may still be on its way to the information line, so the line learns of the stop
+// by a posted message, which comes after everything the thread sent.
 void StopCalculation(HWND client) {
-  if (fBusy) DosKillThread(tidEvaluation);
+  BOOL running = fBusy;
+  if (running) DosKillThread(tidEvaluation);
   WinSendMsg(client, UM_DONE, 0, 0);
+  if (running) WinPostMsg(client, UM_STOPPED, 0, 0);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(client, ID_INFIELD));
 }
 
@@ -72,7 +77,8 @@ void OpenSettings(HWND client) {
 }
 
 // The history is lost only when its sizes changed. With automatic minimising on, the user chooses the
-// resume key every time; with it off, the frame's key goes.
+// resume key every time (a key chosen or removed is this copy's own from then on); with it off, the
+// frame's key goes.
 void ApplySettings(HWND client) {
   if (settingsSnapshot && (settingsSnapshot->bufferElements != settings.bufferElements ||
                            settingsSnapshot->maxChars != settings.maxChars)) {
@@ -87,7 +93,7 @@ void ApplySettings(HWND client) {
   WinShowWindow(WinWindowFromID(client, ID_OUTFIELDBUTTON), settings.clipboardButtons);
   WinShowWindow(hwndDIL, settings.dynamicInfoLine);
   if (ReadSetting(settings.autoMinimize)) {
-    GetHook(FrameOf(client), &settings.resumeKey);
+    if (GetHook(FrameOf(client), &settings.resumeKey)) fOwnResumeKey = TRUE;
   } else {
     UninstallHook(FrameOf(client));
   }

@@ -12,6 +12,8 @@ BOOL MN_PASTE_ON = TRUE;
 HWND hwndHelp = NULLHANDLE;
 BOOL helpAvailable = FALSE;
 HWND hwndProductInfo = NULLHANDLE;
+LONG instanceNumber = 1;
+BOOL fOwnResumeKey = FALSE;
 
 void ResetProgramState() {
   settings = kDefaultSettings;
@@ -23,4 +25,6 @@ void ResetProgramState() {
   hwndHelp = NULLHANDLE;
   helpAvailable = FALSE;
   hwndProductInfo = NULLHANDLE;
+  instanceNumber = 1;
+  fOwnResumeKey = FALSE;
 }

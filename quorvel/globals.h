@@ -34,6 +34,11 @@ extern BOOL MN_PASTE_ON;
 // The product-information dialog once it was first shown, or 0.
 extern HWND hwndProductInfo;
 
+// This copy's instance number (1 for the first), and whether the resume key in `settings` is this
+// copy's own: a later copy keeps the key it chose under its number (resumekey.h).
+extern LONG instanceNumber;
+extern BOOL fOwnResumeKey;
+
 // Every value above as it is when the program starts: for a process that runs the program more
 // than once, as the tests do.
 void ResetProgramState();

@@ -130,3 +130,8 @@ void LeaveBusyState(HWND client) {
   WinEnableWindow(client, TRUE);
   fBusy = FALSE;
 }
+
+void ShowUntilExpressionChanges(PCSZ text) {
+  WinSetWindowText(hwndDIL, text);
+  resultshowed = TRUE;
+}

@@ -14,3 +14,6 @@ void ShowContextMenu(HWND hwndClient, MPARAM mp1);
 void RemoveContextEmphasis(HWND hwndClient);
 void EnterBusyState(HWND hwndClient);
 void LeaveBusyState(HWND hwndClient);
+// The information line shows `text` until the expression next changes, which shows "Ready!" again
+// (a stopped calculation, a resume key refused at start).
+void ShowUntilExpressionChanges(PCSZ text);

@@ -70,6 +70,7 @@
 #define UM_SETOLDPROC WM_USER  // to a subclass procedure: mp1 = the procedure it replaced
 #define UM_BUSY (WM_USER + 1)  // to the client: a calculation starts
 #define UM_DONE (WM_USER + 2)  // to the client: the calculation ended
+#define UM_STOPPED (WM_USER + 3)  // to the client: Esc stopped the calculation
 #define ID_TIMER_CLIPBOARD 6   // the clipboard watch, every 2000 ms
 #define ID_TIMER_HINT 7        // a hint's end, 3000 ms after it was shown
 #define CLIPBOARD_POLL_MS 2000
@@ -78,6 +79,7 @@
 // The output field's text when there is no result, and the information line's idle text.
 #define SZ_NULL "Null"
 #define SZ_READY "Ready!"
+#define SZ_STOPPED "Calculation: Stopped !"
 #define CCH_RESULT 128  // the result text: at most 127 characters and a terminator
 
 // The frame that holds the client window.

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "globals.h"
 #include "quorvel.h"
+#include "resumekey.h"
 
 namespace {
 
-constexpr PCSZ kSettingsKey = "Settings";
 
 void NormalizeFlag(ULONG& flag) {
   flag = flag != 0 ? 1 : 0;
@@ -31,17 +32,21 @@ void NormalizeSettings(SETTINGS& record) {
   Clamp(record.priorityLevel, kPriorityLevelLimit);
 }
 
+bool ReadProfileRecord(PCSZ appName, PCSZ keyName, PVOID record, ULONG cbRecord) {
+  ULONG size = 0;
+  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName, keyName, &size) || size != cbRecord) return false;
+  std::vector<BYTE> stored(cbRecord);
+  if (!PrfQueryProfileData(HINI_USERPROFILE, appName, keyName, stored.data(), &size) || size != cbRecord) {
+    return false;
+  }
+  std::memcpy(record, stored.data(), cbRecord);
+  return true;
+}
+
 void LoadSettings(HAB hab) {
   std::string appName = LoadProgramString(hab, IDS_APPNAME);
-  ULONG size = 0;
-  if (!PrfQueryProfileSize(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &size) ||
-      size != sizeof(SETTINGS))
-    return;
   SETTINGS stored{};
-  size = sizeof stored;
-  if (!PrfQueryProfileData(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &stored, &size) ||
-      size != sizeof stored)
-    return;
+  if (!ReadProfileRecord(appName.c_str(), kSettingsKey, &stored, sizeof stored)) return;
   NormalizeSettings(stored);
   std::memcpy(&settings, &stored, sizeof settings);
 }
@@ -50,5 +55,6 @@ void StoreSettings(HAB hab) {
   std::string appName = LoadProgramString(hab, IDS_APPNAME);
   SETTINGS record;
   std::memcpy(&record, &settings, sizeof record);
+  StoreOwnResumeKey(appName.c_str(), record);
   PrfWriteProfileData(HINI_USERPROFILE, appName.c_str(), kSettingsKey, &record, sizeof record);
 }

@@ -25,6 +25,9 @@ static_assert(sizeof(SETTINGS) == 44 && offsetof(SETTINGS, resumeKey) == 20 &&
                   offsetof(SETTINGS, maxChars) == 28 && offsetof(SETTINGS, priorityLevel) == 40,
               "the settings record's byte layout is what the profile holds");
 
+// The record's key in the profile, under the application name.
+inline constexpr char kSettingsKey[] = "Settings";
+
 inline constexpr SETTINGS kDefaultSettings = {1, 0, 0, 1, 1, {0, 0}, 2048, 10, 3, 0};
 inline constexpr LONG kMaxCharsLimit = 8192;
 inline constexpr LONG kBufferElementsLimit = 30;
@@ -46,8 +49,13 @@ inline void WriteSetting(T& field, T value) {
 // A record from a foreign or damaged profile thus never drives the program outside what it handles.
 void NormalizeSettings(SETTINGS& record);
 
+// Reads the profile entry into `record`: false, and `record` untouched, unless the entry is there and
+// exactly cbRecord bytes long.
+bool ReadProfileRecord(PCSZ appName, PCSZ keyName, PVOID record, ULONG cbRecord);
+
 // Reads the record stored under the application name, key "Settings", into `settings`. A record
 // that is missing or not exactly 44 bytes long leaves the defaults in force.
 void LoadSettings(HAB hab);
-// Writes the whole record under the application name, key "Settings".
+// Writes the whole record under the application name, key "Settings" (a later copy's own resume key
+// beside it, resumekey.h).
 void StoreSettings(HAB hab);

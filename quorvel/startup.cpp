@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "instance.h"
 #include "quorvel.h"
+#include "resumekey.h"
 #include "settings.h"
 
 namespace {
@@ -30,9 +31,14 @@ void CreateWindows(Quorvel& app, const std::string& className) {
 }
 
 // Only the first instance reopens where it was stored; the others take the stored size (or the
-// default one) at the place the shell suggests for a new window.
+// default one) at the place the shell suggests for a new window. A window closed minimised or
+// maximised opens normal, at the place it would have been restored to: minimised, it would show
+// nowhere on a desktop without icons, and the layout below is made for a normal frame.
 void PlaceFrame(const Quorvel& app, const std::string& appName) {
   BOOL restored = WinRestoreWindowPos(appName.c_str(), kWindowPosKey, app.frame);
+  if (restored && (WinQueryWindowULong(app.frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))) {
+    WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+  }
   if (!restored) {
     WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, PmScaleToDisplay(kDefaultWidth), PmScaleToDisplay(kDefaultHeight),
                     SWP_SIZE);
@@ -68,6 +74,8 @@ BOOL StartQuorvel(Quorvel& app) {
   InstanceTitle instance = AddInstanceSwitchEntry(app.frame, appName);
   app.title = instance.title;
   app.instance = instance.instance;
+  instanceNumber = app.instance;
+  LoadOwnResumeKey(app.hab);
   WinSetWindowText(app.frame, app.title.c_str());
   InitHelp(app.frame);
   PlaceFrame(app, appName);
@@ -78,8 +86,7 @@ BOOL StartQuorvel(Quorvel& app) {
   // From here on the frame keeps its height while the user sizes it: the fields' fonts set it.
   WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(FSLOT_FIXEDHEIGHT), MPFROMLONG(1));
   WinShowWindow(hwndDIL, settings.dynamicInfoLine);
-  // A key that the table refuses has been reported by the library; the program runs on without it.
-  if (settings.autoMinimize) InstallHook(app.frame, &settings.resumeKey);
+  if (settings.autoMinimize) InstallResumeKeyQuietly(app.frame);
   SetSystemPointer(SPTR_ARROW);
   return TRUE;
 }

@@ -100,6 +100,26 @@ TEST_F(DilTest, ShowingAndHidingMovesOnlyTheFramesBottomEdge) {
   EXPECT_EQ(BoxOf(frame), (Box{100, 200 - h, 400, 150 + h}));
 }
 
+// Shown or hidden while the frame is minimised or maximised, the line changes the place the frame
+// is restored to alike.
+TEST_F(DilTest, TheFrameRestoresWithTheLinesBandAsTheLineWasLeft) {
+  for (ULONG state : {SWP_MINIMIZE, SWP_MAXIMIZE}) {
+    HWND frame = Frame(WC_BRINTEL, 100, 200, 400, 150);
+    HWND line = Line(frame);
+    WinShowWindow(line, TRUE);
+    const LONG h = Metrics(line).lMaxBaselineExt + 18;
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, state);
+    WinShowWindow(line, FALSE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+    EXPECT_EQ(BoxOf(frame), (Box{100, 200, 400, 150})) << (state == SWP_MINIMIZE ? "minimised" : "maximised");
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, state);
+    WinShowWindow(line, TRUE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+    EXPECT_EQ(BoxOf(frame), (Box{100, 200 - h, 400, 150 + h}));
+    WinDestroyWindow(frame);
+  }
+}
+
 TEST_F(DilTest, TextRequestsReachTheFirstValueFieldOnly) {
   HWND frame = Frame();
   DILCTLDATA pairs[] = {{const_cast<PSZ>("Stage:"), 10, 8, const_cast<PSZ>("idle"), DILF_CENTER},

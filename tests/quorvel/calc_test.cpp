@@ -312,12 +312,15 @@ TEST_F(CalcAppTest, EscStopsARunningCalculationAtOnce) {
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Input());
 
   WaitForCalculationEnd();
+  Pump();
   EXPECT_EQ(Text(Output()), "Null") << "no result written";
-  EXPECT_EQ(dilChanges().back().text, "Running...");
+  EXPECT_EQ(dilChanges().back().text, "Calculation: Stopped !") << "never \"Running...\" when nothing runs";
   EXPECT_EQ(Alarms(), std::vector<ULONG>{});
   Key(VK_UP);
   EXPECT_EQ(Alarms(), std::vector<ULONG>{WA_NOTE}) << "nothing stored";
   EXPECT_EQ(Text(Input()), kLongCalculation);
+  Type("1");
+  EXPECT_EQ(dilChanges().back().text, "Ready!") << "at the next change";
 
   CalculateText("6*7");
   EXPECT_EQ(Text(Output()), "42.000") << "the next calculation runs as usual";

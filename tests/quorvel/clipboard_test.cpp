@@ -191,6 +191,8 @@ class CopyTest : public AppTest {
     SETTINGS record = kDefaultSettings;
     record.selectAll = selectAll;
     record.autoMinimize = autoMinimize;
+    // A frame is minimised only when its resume key can bring it back.
+    record.resumeKey = HOOKKEY{VK_F1 << 16, KC_CTRL | KC_VIRTUALKEY | KC_SCANCODE};
     StartWith(record);
   }
   void Restore() {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +68,7 @@ class AppTest : public ProfileTest {
   void TearDown() override {
     WaitForCalculationEnd();
     if (started_) Close();
+    for (HSWITCH task : tasks_) WinRemoveSwitchEntry(task);
     ProfileTest::TearDown();
   }
 
@@ -213,10 +215,22 @@ class AppTest : public ProfileTest {
 
   bool Minimized() { return (WinQueryWindowULong(app.frame, QWL_STYLE) & WS_MINIMIZED) != 0; }
 
+  // A task-list entry of some other window of this session, there until the test ends.
+  void AddTask(const char* title, ULONG visibility) {
+    SWCNTRL entry{};
+    entry.uchVisibility = visibility;
+    entry.fbJump = SWL_JUMPABLE;
+    std::strncpy(entry.szSwtitle, title, sizeof entry.szSwtitle - 1);
+    HSWITCH task = WinAddSwitchEntry(&entry);
+    ASSERT_NE(task, NULLHANDLE);
+    tasks_.push_back(task);
+  }
+
   Quorvel app;
 
  private:
   bool started_ = false;
+  std::vector<HSWITCH> tasks_;
 };
 
 // One text change of the information line, with the client's state at that moment. The line belongs

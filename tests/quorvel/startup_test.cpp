@@ -59,22 +59,6 @@ TEST(ChooseInstanceTitleTest, FirstTitleThatNoVisibleEntryCarries) {
 
 class StartupTest : public AppTest {
  protected:
-  void TearDown() override {
-    for (HSWITCH task : tasks_) WinRemoveSwitchEntry(task);
-    AppTest::TearDown();
-  }
-
-  // A task-list entry of some other window of this session, there until the test ends.
-  void AddTask(const char* title, ULONG visibility) {
-    SWCNTRL entry{};
-    entry.uchVisibility = visibility;
-    entry.fbJump = SWL_JUMPABLE;
-    std::strncpy(entry.szSwtitle, title, sizeof entry.szSwtitle - 1);
-    HSWITCH task = WinAddSwitchEntry(&entry);
-    ASSERT_NE(task, NULLHANDLE);
-    tasks_.push_back(task);
-  }
-
   // Where the shell puts a new task window now.
   SWP Suggested() {
     SWP swp{};
@@ -93,9 +77,6 @@ class StartupTest : public AppTest {
     WinSendMsg(app.frame, BM_SLOT, MPFROMSHORT(slot), MPFROMLONG(old));
     return old;
   }
-
- private:
-  std::vector<HSWITCH> tasks_;
 };
 
 TEST_F(StartupTest, TitleSkipsVisibleEntriesAndOwnEntryCarriesIt) {
@@ -161,6 +142,36 @@ TEST_F(StartupTest, FirstInstanceReopensWhereItWasClosed) {
   EXPECT_EQ(reopened.cx, closed.cx);
   EXPECT_EQ(reopened.cy, closed.cy);
   EXPECT_EQ(PosOf(Input()).cx, PosOf(app.client).cx - 112);
+}
+
+// A window closed minimised or maximised stores the place it would be restored to, and opens normal,
+// laid out as usual, with its height locked to the fields'. So does a stored record that holds the
+// minimised state itself.
+TEST_F(StartupTest, AWindowClosedMinimisedOrMaximisedReopensNormalWhereItWasWithItsUsualHeight) {
+  for (ULONG state : {SWP_MINIMIZE, SWP_MAXIMIZE}) {
+    SCOPED_TRACE(state == SWP_MINIMIZE ? "minimised" : "maximised");
+    Start();
+    WinSetWindowPos(app.frame, NULLHANDLE, 200, 150, 360, PosOf(app.frame).cy, SWP_MOVE | SWP_SIZE);
+    Pump();
+    SWP normal = PosOf(app.frame);
+    SWP input = PosOf(Input());
+    WinSetWindowPos(app.frame, NULLHANDLE, 0, 0, 0, 0, state);
+    Pump();
+    Close();
+
+    Start();
+    ULONG style = WinQueryWindowULong(app.frame, QWL_STYLE);
+    EXPECT_FALSE(style & (WS_MINIMIZED | WS_MAXIMIZED));
+    EXPECT_TRUE(style & WS_VISIBLE);
+    SWP reopened = PosOf(app.frame);
+    EXPECT_EQ(reopened.x, normal.x);
+    EXPECT_EQ(reopened.y, normal.y);
+    EXPECT_EQ(reopened.cx, normal.cx);
+    EXPECT_EQ(reopened.cy, normal.cy);
+    EXPECT_EQ(PosOf(Input()).y, input.y) << "the fields are laid out as usual";
+    EXPECT_EQ(PosOf(Input()).cy, input.cy);
+    Close();
+  }
 }
 
 TEST_F(StartupTest, SecondInstanceTakesTheStoredWidthAtTheSuggestedPlace) {
