@@ -12,7 +12,8 @@ namespace {
 
 constexpr char kKeyTaken[] = "The requested hook key is actually used by another window!\nIt cannot be installed!";
 constexpr char kTableFull[] = "Hook keys storage space limit reached!\nThis key cannot be installed!";
-constexpr char kKeyHeld[] = "The requested hook key is actually used by another program!\nIt cannot be installed!";
+constexpr char kKeyHeld[] =
+    "The requested hook key is actually used by another program!\nIt cannot be installed!";
 
 HMODULE LibraryModule() {
   HMODULE module = NULLHANDLE;

@@ -67,7 +67,8 @@ bool IsMnemonic(HWND dialog, USHORT flags, ULONG keyCode) {
   const USHORT character = static_cast<USHORT>(keyCode & 0xFFFF);
   if (!(flags & KC_ALT) || (flags & KC_CTRL) || character == 0) return false;
   for (ULONG id : {DID_ASBEFORE, DID_INSTALL, DID_UNINSTALL}) {
-    if (WinSendMsg(WinWindowFromID(dialog, id), WM_MATCHMNEMONIC, MPFROMSHORT(character), MPVOID)) return true;
+    if (WinSendMsg(WinWindowFromID(dialog, id), WM_MATCHMNEMONIC, MPFROMSHORT(character), MPVOID))
+      return true;
   }
   return false;
 }

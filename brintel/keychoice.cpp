@@ -13,14 +13,22 @@ struct NamedKey {
 
 // The keys named by their keycaps; every other key is named by the character it types.
 constexpr NamedKey kNamedKeys[] = {
-    {VK_BREAK, "Break"},   {VK_BACKSPACE, "Backspace"}, {VK_TAB, "Tab"},          {VK_BACKTAB, "Tab"},
-    {VK_NEWLINE, "Enter"}, {VK_PAUSE, "Pause"},         {VK_ESC, "Esc"},          {VK_SPACE, "Space"},
-    {VK_PAGEUP, "PgUp"},   {VK_PAGEDOWN, "PgDn"},       {VK_END, "End"},          {VK_HOME, "Home"},
-    {VK_LEFT, "Left"},     {VK_UP, "Up"},               {VK_RIGHT, "Right"},      {VK_DOWN, "Down"},
-    {VK_PRINTSCRN, "PrtSc"}, {VK_INSERT, "Ins"},        {VK_DELETE, "Del"},       {VK_ENTER, "Enter"},
-    {VK_SYSRQ, "SysRq"},   {VK_F1, "F1"},               {VK_F2, "F2"},            {VK_F3, "F3"},
-    {VK_F4, "F4"},         {VK_F5, "F5"},               {VK_F6, "F6"},            {VK_F7, "F7"},
-    {VK_F8, "F8"},         {VK_F9, "F9"},               {VK_F10, "F10"},          {VK_F11, "F11"},
+    {VK_BREAK, "Break"},     {VK_BACKSPACE, "Backspace"},
+    {VK_TAB, "Tab"},         {VK_BACKTAB, "Tab"},
+    {VK_NEWLINE, "Enter"},   {VK_PAUSE, "Pause"},
+    {VK_ESC, "Esc"},         {VK_SPACE, "Space"},
+    {VK_PAGEUP, "PgUp"},     {VK_PAGEDOWN, "PgDn"},
+    {VK_END, "End"},         {VK_HOME, "Home"},
+    {VK_LEFT, "Left"},       {VK_UP, "Up"},
+    {VK_RIGHT, "Right"},     {VK_DOWN, "Down"},
+    {VK_PRINTSCRN, "PrtSc"}, {VK_INSERT, "Ins"},
+    {VK_DELETE, "Del"},      {VK_ENTER, "Enter"},
+    {VK_SYSRQ, "SysRq"},     {VK_F1, "F1"},
+    {VK_F2, "F2"},           {VK_F3, "F3"},
+    {VK_F4, "F4"},           {VK_F5, "F5"},
+    {VK_F6, "F6"},           {VK_F7, "F7"},
+    {VK_F8, "F8"},           {VK_F9, "F9"},
+    {VK_F10, "F10"},         {VK_F11, "F11"},
     {VK_F12, "F12"},
 };
 
@@ -55,8 +63,8 @@ bool MovesAbout(USHORT vk) {
 
 // Keycaps show letters in capitals; the scripts a layout commonly types are covered.
 ULONG Capital(ULONG c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
-      (c >= 0x430 && c <= 0x44F)) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+      (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F)) {
     return c - 0x20;
   }
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void NormalizeFlag(ULONG& flag) {
   flag = flag != 0 ? 1 : 0;
 }

@@ -74,11 +74,11 @@ BRINTEL_API BOOL SetConditionalMenu(HWND hwndMenu, USHORT idItem);
 // One table of at most 16 keys serves every process; a key belongs to one frame, a frame has one key.
 // The frame's process holds the key on the display, so that no other program there receives it.
 // Why TryInstallHook did or did not install a key:
-#define HOOK_INSTALLED 0     // the frame's key is now the one asked for (entered, replaced, or so already)
-#define HOOK_NOKEY 1         // the key is empty
-#define HOOK_TAKEN 2         // another frame of the session has the key
-#define HOOK_FULL 3          // the table is full and the frame has no key in it
-#define HOOK_HELDELSEWHERE 4 // another program of the display holds the key
+#define HOOK_INSTALLED 0      // the frame's key is now the one asked for (entered, replaced, or so already)
+#define HOOK_NOKEY 1          // the key is empty
+#define HOOK_TAKEN 2          // another frame of the session has the key
+#define HOOK_FULL 3           // the table is full and the frame has no key in it
+#define HOOK_HELDELSEWHERE 4  // another program of the display holds the key
 // Installs *pKey for the frame without a word to the user; on any refusal nothing changes.
 BRINTEL_API ULONG TryInstallHook(HWND hwndFrame, PHOOKKEY pKey);
 // TryInstallHook, whose refusals (other than an empty key) are each told in a warning box. TRUE when

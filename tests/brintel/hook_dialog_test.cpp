@@ -201,7 +201,8 @@ TEST_F(HookDialogTest, CtrlF1HeldThreeSecondsBeepsAndAltIInstallsItIntoTheRecord
     shown.push_back(KeyShown(dialog));
     Tap('i', 0, KC_ALT);
   });
-  EXPECT_EQ(shown, (std::vector<std::string>{"Resume key: Alt+X", "Resume key: Ctrl+F1", "Resume key: Ctrl+F1"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"Resume key: Alt+X", "Resume key: Ctrl+F1", "Resume key: Ctrl+F1"}));
   EXPECT_FALSE(usableEarly);
   EXPECT_EQ(beepsEarly, 0u);
   EXPECT_TRUE(usableAfterHold);
@@ -330,8 +331,10 @@ TEST_F(HookDialogTest, AKeyOfAnotherFrameOrOfAnotherProgramIsRefusedAndTheDialog
   EXPECT_EQ(openAfter, (std::vector<bool>{true, true}));
   ASSERT_EQ(gBoxes.size(), 2u);
   EXPECT_EQ(gBoxes[0].title, "WARNING");
-  EXPECT_EQ(gBoxes[0].texts.front(), "The requested hook key is actually used by another window!\nIt cannot be installed!");
-  EXPECT_EQ(gBoxes[1].texts.front(), "The requested hook key is actually used by another program!\nIt cannot be installed!");
+  EXPECT_EQ(gBoxes[0].texts.front(),
+            "The requested hook key is actually used by another window!\nIt cannot be installed!");
+  EXPECT_EQ(gBoxes[1].texts.front(),
+            "The requested hook key is actually used by another program!\nIt cannot be installed!");
   EXPECT_EQ(result, 0u);
   EXPECT_TRUE(SameKey(key, kAltX));
   EXPECT_TRUE(SameKey(InstalledKey(frame), kAltX));

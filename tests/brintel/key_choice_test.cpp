@@ -58,8 +58,8 @@ TEST(KeyChoiceTest, AKeyIsNamedByItsShiftKeysAndItsLabelInTheLayout) {
       {{'k', KC_ALT | KC_SHIFT | kChar}, "Alt+Shift+K"},
       {{'K', KC_ALT | KC_SHIFT | kChar}, "Alt+Shift+K"},
       {{'x', KC_CTRL | KC_ALT | kChar}, "Ctrl+Alt+X"},
-      {{0x444, KC_CTRL | kChar}, "Ctrl+\xD0\xA4"},       // Cyrillic ef
-      {{0xE4, KC_ALT | kChar}, "Alt+\xC3\x84"},           // a umlaut
+      {{0x444, KC_CTRL | kChar}, "Ctrl+\xD0\xA4"},  // Cyrillic ef
+      {{0xE4, KC_ALT | kChar}, "Alt+\xC3\x84"},     // a umlaut
       {{'5', KC_CTRL | kChar}, "Ctrl+5"},
       {{Vk(VK_DELETE), KC_CTRL | KC_ALT | kVk}, "Ctrl+Alt+Del"},
       {{Vk(VK_PAGEDOWN), KC_CTRL | kVk}, "Ctrl+PgDn"},

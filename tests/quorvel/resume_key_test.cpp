@@ -28,8 +28,8 @@ int PlayCopyRole(const std::string&) {
   HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
   FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR, NULLHANDLE, 0};
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, "Other copy", WS_VISIBLE, 10, 10, 200, 80, NULLHANDLE,
-                               HWND_TOP, 0, &fcd, nullptr);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_BRINTEL, "Other copy", WS_VISIBLE, 10, 10, 200, 80,
+                               NULLHANDLE, HWND_TOP, 0, &fcd, nullptr);
   HOOKKEY key = kCtrlF1;
   if (!InstallHook(frame, &key) || !roletest::Report('R')) return 1;
   while (roletest::Held()) usleep(2000);
@@ -57,15 +57,17 @@ class ResumeKeyAppTest : public AppTest {
   // installing it.
   void ChooseKey(ULONG character, ULONG vk, ULONG shift) {
     testsupport::ModalScript script(app.hab);
-    script.Post([&](HWND dialog) {
-      PmTestKeyDown(character, vk, vk == VK_F1 ? kF1Scan : 0, shift, FALSE);
-      Pump();
-      PmTestAdvanceClock(3000);
-      Pump();
-      PmTestKeyUp(character, vk, vk == VK_F1 ? kF1Scan : 0, shift);
-      Pump();
-      WinSendMsg(WinWindowFromID(dialog, 1), BM_CLICK, MPFROMLONG(FALSE), MPVOID);
-    }, "Program's resume key");
+    script.Post(
+        [&](HWND dialog) {
+          PmTestKeyDown(character, vk, vk == VK_F1 ? kF1Scan : 0, shift, FALSE);
+          Pump();
+          PmTestAdvanceClock(3000);
+          Pump();
+          PmTestKeyUp(character, vk, vk == VK_F1 ? kF1Scan : 0, shift);
+          Pump();
+          WinSendMsg(WinWindowFromID(dialog, 1), BM_CLICK, MPFROMLONG(FALSE), MPVOID);
+        },
+        "Program's resume key");
     Command(IDK_APPLY, CMDSRC_ACCELERATOR);
   }
   HOOKKEY InstalledKey() {

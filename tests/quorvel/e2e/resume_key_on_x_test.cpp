@@ -48,13 +48,16 @@ class ResumeKeyOnX : public QuorvelOnX {
     if (WaitForOneOtherWindow(app).empty()) return "";
     EXPECT_TRUE(Keys({"s"}));
     std::string notebook;
-    EXPECT_TRUE(xtest::Eventually([&] { return !(notebook = WindowOf("Quorvel - Settings", app.pid)).empty(); }));
-    EXPECT_TRUE(xtest::Eventually([&] { return HasFocus(notebook); })) << "the notebook did not get the focus";
+    EXPECT_TRUE(
+        xtest::Eventually([&] { return !(notebook = WindowOf("Quorvel - Settings", app.pid)).empty(); }));
+    EXPECT_TRUE(xtest::Eventually([&] { return HasFocus(notebook); }))
+        << "the notebook did not get the focus";
     EXPECT_TRUE(Keys({"alt+F4"}));
     std::string dialog;
     EXPECT_TRUE(xtest::Eventually([&] { return !(dialog = WindowOf(kDialogTitle, app.pid)).empty(); }))
         << "the key dialog did not open";
-    EXPECT_TRUE(xtest::Eventually([&] { return HasFocus(dialog); })) << "the key dialog did not get the focus";
+    EXPECT_TRUE(xtest::Eventually([&] { return HasFocus(dialog); }))
+        << "the key dialog did not get the focus";
     return dialog;
   }
 
