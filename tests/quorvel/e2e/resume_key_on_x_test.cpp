@@ -111,6 +111,10 @@ class ResumeKeyOnX : public QuorvelOnX {
     std::remove(seen_.c_str());
     Start({"sh", "-c", "exec xev -id " + xcalc + " -event keyboard > " + seen_});
     EXPECT_TRUE(Tool({"xdotool", "mousemove", "0", "0"}).finished);
+    // xev watches once it reports a key typed into xcalc.
+    EXPECT_TRUE(Tool({"xdotool", "windowfocus", "--sync", xcalc}).finished);
+    EXPECT_TRUE(xtest::Eventually([&] { return Keys({"Shift_L"}) && XcalcSaw("Shift_L", "0x0") > 0; }))
+        << "xev did not report xcalc's keys";
     return xcalc;
   }
   // How often xev saw `keysym` pressed in xcalc with the modifier state `state` ("0x4": Ctrl).
