@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream dpkg-dev file lintian x11-xkb-utils x11-xserver-utils
   libdbus-1-dev dbus-daemon at-spi2-core python3-pyatspi
+  stress-ng
 )
 
 missing=()
