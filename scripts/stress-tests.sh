@@ -60,6 +60,13 @@ mkdir -p "$out/failures"
 bash scripts/install-deps.sh
 if [ "$build" = 1 ]; then build_configuration "$config" "$jobs"; fi
 
+# ctest keeps the logs of its last run in the build directory: two runs there at once mix them up.
+exec 9>"$CONFIG_DIR/stress.lock"
+if ! flock -n 9; then
+  echo "another stress run is testing $CONFIG_DIR: test another build (--build-dir) or wait" >&2
+  exit 2
+fi
+
 # The extra load: one busy worker for each load core, ended with this script.
 load_pid=""
 stop_load() { if [ -n "$load_pid" ]; then kill "$load_pid" 2>/dev/null || true; wait "$load_pid" 2>/dev/null || true; fi; }
@@ -96,7 +103,7 @@ for round in $(seq 1 "$rounds"); do
   round_started=$SECONDS
   rm -f "$CONFIG_DIR/Testing/Temporary/LastTestsFailed.log"
   set +e
-  (cd "$CONFIG_DIR" && taskset -c "$test_cpus" ctest -j"$jobs" --timeout 300 "${selection[@]}" "${extra[@]}") \
+  (cd "$CONFIG_DIR" && taskset -c "$test_cpus" ctest --output-on-failure -j"$jobs" --timeout 300 "${selection[@]}" "${extra[@]}") \
     >"$round_dir/ctest.out" 2>&1
   set -e
   cp "$CONFIG_DIR/Testing/Temporary/LastTest.log" "$round_dir/"

@@ -344,6 +344,10 @@ void X11Driver::OnMapState(::Window xid, bool mapped) {
   Surface* s = FindX(xid);
   if (!s) return;
   s->mapped = mapped;
+  // A window manager takes an iconified window off the screen and puts it back when it restores it:
+  // that answers a minimise or a restore asked of it, even when WM_STATE has moved on again by the
+  // time it is read (iconified and restored at once by another program's request).
+  if (s->stateAsked && mapped != s->minimized) s->stateAsked = false;
   if (!mapped) return;
   ApplyFocusWanted(*s);
   if (captured_ == s->hwnd) {

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,12 +76,32 @@ struct SlowManager {
     });
   }
 
-  // Carries out each request waiting, as it was asked; the number carried out.
+  // Takes the screen over as window managers do, so that programs count on one.
+  void Claim() {
+    ::Window owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, XInternAtom(display, "WM_S0", False), owner, CurrentTime);
+    XSync(display, False);
+  }
+
+  // A window's ICCCM state, as window managers keep it on the window.
+  void SetState(::Window window, long state) {
+    Atom wmState = XInternAtom(display, "WM_STATE", False);
+    long value[2] = {state, None};
+    XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(value), 2);
+  }
+
+  // Carries out each request waiting, as it was asked (a window asked for is mapped in the normal
+  // state); the number of places carried out.
   int CarryOut() {
     int done = 0;
     while (XPending(display) > 0) {
       XEvent ev;
       XNextEvent(display, &ev);
+      if (ev.type == MapRequest) {
+        XMapWindow(display, ev.xmaprequest.window);
+        SetState(ev.xmaprequest.window, NormalState);
+      }
       if (ev.type != ConfigureRequest) continue;
       const XConfigureRequestEvent& rq = ev.xconfigurerequest;
       XWindowChanges changes{rq.x, rq.y, rq.width, rq.height, rq.border_width, rq.above, rq.detail};
@@ -260,18 +281,25 @@ TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequ
 
   // The window manager's close (Alt+F4 in openbox) reaches the window as SC_CLOSE.
   WinSetFocus(HWND_DESKTOP, hwnd);
+  auto focus = [&] { return Tool({"xdotool", "getwindowfocus"}).out; };
+  auto active = [&] { return Tool({"xdotool", "getactivewindow"}).out; };
   ASSERT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
-    return Tool({"xdotool", "getwindowfocus"}).out == id + "\n";
-  }));
+    return focus() == id + "\n";
+  })) << "the focus is on " << focus() << ", not " << id;
+  std::string activeBefore = active();
   ToolWhilePumping({"xdotool", "key", "alt+F4"});
+  std::string commands;
   EXPECT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
+    commands.clear();
     for (const auto& s : Recorded()) {
+      if (s.msg == WM_SYSCOMMAND) commands += std::to_string(SHORT1FROMMP(s.mp1)) + " ";
       if (s.msg == WM_SYSCOMMAND && SHORT1FROMMP(s.mp1) == SC_CLOSE) return true;
     }
     return false;
-  }));
+  })) << "no SC_CLOSE; commands seen: " << commands << "; the focus on " << focus() << " active " << active()
+      << " (before the key: " << activeBefore << "), the window " << id;
 }
 
 // A window manager that carries requests out only some time after they were made: the answer to an
@@ -325,6 +353,42 @@ TEST_F(DriverOnX, AWindowTakenIntoAFrameNotYetPlacedKeepsItsPlace) {
   XSync(manager.display, False);
 }
 
+// The window manager iconifies the window as asked, and another program has it restore the window
+// at once, both before this program reads its events: by then the window's state reads normal
+// throughout, and only the window's leaving the screen and coming back tell what happened.
+TEST_F(DriverOnX, ARestoreByTheWindowManagerRightAfterTheAskedIconifyIsNotMissed) {
+  SlowManager manager(display_);
+  ASSERT_TRUE(manager.display);
+  manager.Claim();
+  HWND hwnd = TopLevel("Restored", 100, 200, 300, 150);
+  WinShowWindow(hwnd, TRUE);
+  std::string id = XWindow("Restored");
+  ASSERT_FALSE(id.empty());
+  ASSERT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    manager.CarryOut();
+    return Field(Info(id), "Map State:") == "IsViewable";
+  })) << "the window was not mapped";
+  PumpWhileManaging(manager);
+
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+  ASSERT_TRUE(manager.Waiting(1)) << "the window manager was not asked to iconify the window";
+  manager.CarryOut();
+  ::Window client = std::stoul(id);
+  XUnmapWindow(manager.display, client);
+  manager.SetState(client, IconicState);
+  XMapWindow(manager.display, client);
+  manager.SetState(client, NormalState);
+  XSync(manager.display, False);
+
+  ULONG style = 0;
+  EXPECT_TRUE(xtest::Eventually([&] {
+    PmTestPumpMessages();
+    style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    return !(style & WS_MINIMIZED);
+  })) << "the window on the screen is still minimised for the window layer (style " << std::hex << style << ")";
+}
+
 TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
   HWND hwnd = TopLevel("Input", 100, 100, 200, 100);
   WinShowWindow(hwnd, TRUE);
@@ -335,6 +399,11 @@ TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
     return Tool({"xdotool", "getwindowfocus"}).out == id + "\n";
   })) << "the activated window did not get the X focus";
 
+  // A key the layout lacks is given a keycode of its own first: xdotool would otherwise remap a spare
+  // key for the moment of the press, and the driver, looking the key up once the mapping went back,
+  // would see nothing.
+  Result mapped = Tool({"xmodmap", "-e", "keycode any = eacute"});
+  ASSERT_TRUE(mapped.finished && WIFEXITED(mapped.status) && WEXITSTATUS(mapped.status) == 0) << mapped.err;
   ToolWhilePumping({"xdotool", "key", "Return", "KP_Enter", "shift+Tab", "ctrl+c", "F1", "Delete", "eacute"});
   ToolWhilePumping({"xdotool", "mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click",
                     "4", "click", "5", "click", "7"});
@@ -368,7 +437,7 @@ TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
     }
   }
   const ULONG kScan = KC_SCANCODE, kChar = KC_CHAR, kVk = KC_VIRTUALKEY;
-  const ULONG kAnyScanCode = 0x100;  // xdotool types a character that the keyboard lacks on a spare key
+  const ULONG kAnyScanCode = 0x100;  // the keycode that xmodmap gave the character is any spare one
   std::vector<Press> expected{{kScan | kChar | kVk, '\r', VK_NEWLINE, 0x1C},
                               {kScan | kChar | kVk, '\r', VK_ENTER, 0x5A},
                               {kScan | kChar | kVk, '\t', VK_BACKTAB, 0x0F},
