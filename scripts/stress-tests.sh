@@ -77,8 +77,9 @@ if [ "$load_cpus" != none ]; then
 fi
 
 # The ctest selection: the label asked for, within the configuration's own tests (the threaded ones
-# under ThreadSanitizer), without the package test, which installs rather than drives the X server.
-selection=(-L "$label" -LE package)
+# under ThreadSanitizer), without the package test, which installs rather than drives the X server,
+# and without the stand-ins of test programs that a partial build did not build.
+selection=(-L "$label" -LE package -E '_NOT_BUILT$')
 if [ -n "$CONFIG_LABEL" ]; then selection+=(-L "$CONFIG_LABEL"); fi
 if [ -n "$name_regex" ]; then selection+=(-R "$name_regex"); fi
 

@@ -12,7 +12,9 @@ class QuorvelOnDesktop : public QuorvelOnX, public testing::WithParamInterface<b
  protected:
   void SetUp() override {
     QuorvelOnX::SetUp();
-    if (GetParam()) ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
+    if (GetParam()) {
+      ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
+    }
   }
 
   // Presses button 1 at (x, y) of the window, moves the pointer by (dx, dy) in steps and lets go.
@@ -266,25 +268,33 @@ TEST_F(QuorvelOnX, EightCopiesStartedTogetherGetEightTitlesAndPlaces) {
     std::vector<pid_t> pids;
     for (int i = 0; i < kCopies; ++i) {
       UseProfile(NewProfile());
-      pids.push_back(Start({program_}, true));
+      pids.push_back(Start({program_}));
     }
-    std::set<std::string> expected;
+    std::multiset<std::string> expected;
     for (int i = 1; i <= kCopies; ++i)
       expected.insert(i == 1 ? "Quorvel" : "Quorvel [" + std::to_string(i) + "]");
-    std::set<std::string> titles;
+    std::multiset<std::string> titles;
     std::set<std::pair<int, int>> places;
-    EXPECT_TRUE(xtest::Eventually([&] {
+    bool named = xtest::Eventually([&] {
       titles.clear();
       places.clear();
       for (const std::string& window :
            Lines(Tool({"xdotool", "search", "--onlyvisible", "--name", "^Quorvel"}).out)) {
-        titles.insert(Lines(Tool({"xdotool", "getwindowname", window}).out).at(0));
+        std::vector<std::string> name = Lines(Tool({"xdotool", "getwindowname", window}).out);
+        titles.insert(name.empty() ? "<gone>" : name[0]);
         Geometry g = GeometryOf(window);
         places.insert({g.x, g.y});
       }
       return titles == expected && places.size() == expected.size();
-    })) << "titles: "
-        << testing::PrintToString(titles) << ", " << places.size() << " places";
+    });
+    std::string ended;
+    for (pid_t pid : pids) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        ended += " " + std::to_string(pid) + ":" + std::to_string(status);
+    }
+    EXPECT_TRUE(named) << "titles: " << testing::PrintToString(titles) << ", " << places.size()
+                       << " places; copies ended (pid:status):" << (ended.empty() ? " none" : ended);
     for (pid_t pid : pids) Kill(pid);
   }
 }
