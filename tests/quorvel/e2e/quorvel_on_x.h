@@ -134,9 +134,23 @@ class QuorvelOnX : public xtest::XvfbTest {
       return instance;
     }
     if (!xtest::Eventually([&] { return !(instance.window = WindowOf(title, instance.pid)).empty(); })) {
-      ADD_FAILURE() << "no window titled \"" << title << "\" of process " << instance.pid << " appeared";
+      ADD_FAILURE() << "no window titled \"" << title << "\" of process " << instance.pid << " appeared; "
+                    << WhatTheProcessShows(instance.pid);
     }
     return instance;
+  }
+
+  // For a failure message: the titles of a started process's visible windows, or how it ended.
+  std::string WhatTheProcessShows(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return "it ended with status " + std::to_string(status);
+    std::string titles;
+    for (const std::string& window :
+         Lines(Tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}).out)) {
+      std::vector<std::string> name = Lines(Tool({"xdotool", "getwindowname", window}).out);
+      titles += " \"" + (name.empty() ? std::string() : name[0]) + "\"";
+    }
+    return "it shows" + (titles.empty() ? std::string(" no window") : titles);
   }
 
   // Starts the calculator and waits until its window has the keyboard focus and is painted whole.

@@ -279,15 +279,17 @@ TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequ
   EXPECT_TRUE(MapStateBecomes(id, "IsViewable"));
   EXPECT_TRUE(xtest::Eventually([&] { return wmState() == "Normal"; }));
 
-  // The window manager's close (Alt+F4 in openbox) reaches the window as SC_CLOSE.
+  // The window manager's close (Alt+F4 in openbox) reaches the window as SC_CLOSE. It closes the
+  // window it holds active, which it learns from the focus events in its own time: the keys are
+  // pressed once it names this window active.
   WinSetFocus(HWND_DESKTOP, hwnd);
   auto focus = [&] { return Tool({"xdotool", "getwindowfocus"}).out; };
   auto active = [&] { return Tool({"xdotool", "getactivewindow"}).out; };
   ASSERT_TRUE(xtest::Eventually([&] {
     PmTestPumpMessages();
-    return focus() == id + "\n";
-  })) << "the focus is on " << focus() << ", not " << id;
-  std::string activeBefore = active();
+    return focus() == id + "\n" && active() == id + "\n";
+  })) << "the focus is on " << focus() << ", the window manager's active window is " << active()
+      << ", not " << id;
   ToolWhilePumping({"xdotool", "key", "alt+F4"});
   std::string commands;
   EXPECT_TRUE(xtest::Eventually([&] {
@@ -298,8 +300,8 @@ TEST_F(DriverOnX, UnderAWindowManagerWindowsStayPutMinimiseToIconsAndCloseOnRequ
       if (s.msg == WM_SYSCOMMAND && SHORT1FROMMP(s.mp1) == SC_CLOSE) return true;
     }
     return false;
-  })) << "no SC_CLOSE; commands seen: " << commands << "; the focus on " << focus() << " active " << active()
-      << " (before the key: " << activeBefore << "), the window " << id;
+  })) << "no SC_CLOSE; commands seen: " << commands << "; the focus is on " << focus()
+      << ", the window manager's active window is " << active() << ", the window " << id;
 }
 
 // A window manager that carries requests out only some time after they were made: the answer to an
@@ -386,7 +388,8 @@ TEST_F(DriverOnX, ARestoreByTheWindowManagerRightAfterTheAskedIconifyIsNotMissed
     PmTestPumpMessages();
     style = WinQueryWindowULong(hwnd, QWL_STYLE);
     return !(style & WS_MINIMIZED);
-  })) << "the window on the screen is still minimised for the window layer (style " << std::hex << style << ")";
+  })) << "the window on the screen is still minimised for the window layer (style "
+      << std::hex << style << ")";
 }
 
 TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
