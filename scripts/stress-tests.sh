@@ -113,7 +113,10 @@ for round in $(seq 1 "$rounds"); do
     mapfile -t failed_now < <(sed 's/^[0-9]*://' "$CONFIG_DIR/Testing/Temporary/LastTestsFailed.log")
   fi
   for name in "${failed_now[@]}"; do
-    log=$out/failures/$name.round-$round.log
+    # A parameterised test's name has slashes and a comment: the file is named by the rest.
+    file=${name%% #*}
+    file=${file// /}
+    log=$out/failures/${file//\//_}.round-$round.log
     test_log "$round_dir/LastTest.log" "$name" >"$log"
     failed_count[$name]=$((${failed_count[$name]:-0} + 1))
     failures=$((failures + 1))

@@ -9,6 +9,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <langinfo.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ XIMStyle PreeditStyle(XIM method) {
   return root || !none ? chosen : (XIMPreeditNone | XIMStatusNone);
 }
 
+// A write to a server that has gone raises SIGPIPE, whose default ends the process before Xlib can
+// report the broken connection and the program leave as it should (storing what it keeps): it is
+// ignored, unless the program has a disposition of its own for it.
+void IgnoreBrokenConnections() {
+  struct sigaction current{};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
+  if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 Driver* CreateX11Driver() {
@@ -66,6 +76,7 @@ Driver* CreateX11Driver() {
     fprintf(stderr, "cannot open display %s\n", name && *name ? name : "(DISPLAY is not set)");
     return nullptr;
   }
+  IgnoreBrokenConnections();
   return new X11Driver(display);
 }
 

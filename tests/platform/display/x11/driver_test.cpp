@@ -8,10 +8,12 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -390,6 +392,20 @@ TEST_F(DriverOnX, ARestoreByTheWindowManagerRightAfterTheAskedIconifyIsNotMissed
     return !(style & WS_MINIMIZED);
   })) << "the window on the screen is still minimised for the window layer (style "
       << std::hex << style << ")";
+}
+
+// The X server killed between the program's look at the connection and its next write (the end of
+// the session while the program draws): the write to a connection whose other end has gone fails,
+// and the program goes on to hear that the display is lost, instead of being ended by SIGPIPE.
+TEST_F(DriverOnX, AWriteToAConnectionWhoseOtherEndHasGoneFailsInsteadOfEndingTheProcess) {
+  ASSERT_NE(TopLevel("Connected", 100, 200, 300, 150), NULLHANDLE);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  close(ends[1]);
+  errno = 0;
+  EXPECT_EQ(write(ends[0], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(ends[0]);
 }
 
 TEST_F(DriverOnX, KeysClicksAndTheWheelArriveAsTheHeadlessDriverDeliversThem) {
