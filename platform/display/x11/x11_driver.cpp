@@ -61,7 +61,7 @@ XIMStyle PreeditStyle(XIM method) {
 // report the broken connection and the program leave as it should (storing what it keeps): it is
 // ignored, unless the program has a disposition of its own for it.
 void IgnoreBrokenConnections() {
-  struct sigaction current{};
+  struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) != 0) return;
   if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
 }
