@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   libcairo2-dev libx11-dev libxext-dev libxfixes-dev libxdamage-dev libfontconfig-dev libfreetype-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  xvfb xdotool xclip imagemagick x11-apps x11-utils openbox fluxbox i3-wm ibus ibus-m17n m17n-db dbus-daemon
+  xvfb xdotool xclip imagemagick x11-apps x11-utils openbox fluxbox i3-wm ibus ibus-m17n m17n-db
   fonts-dejavu-core fonts-liberation2
   desktop-file-utils appstream dpkg-dev file lintian x11-xkb-utils x11-xserver-utils
   libdbus-1-dev dbus-daemon at-spi2-core python3-pyatspi
